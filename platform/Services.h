@@ -1,0 +1,102 @@
+// Platform services: message boxes and common dialogs, the shell, the screen and the keyboard state.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/Types.h"
+
+namespace pendrel {
+
+enum class TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
+enum class TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp };
+using TMsgDlgButtons = TSet<TMsgDlgBtn>;
+
+// Modal results.
+constexpr int mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5, mrYes = 6, mrNo = 7,
+              mrAll = 8, mrNoToAll = 9, mrYesToAll = 10;
+
+// What an open or save dialog is asked and what it answers.
+struct TFileDialogParams {
+    std::string Title;
+    std::string InitialDir;
+    std::string FileName;      // in: proposed name; out: the chosen file
+    std::string Filter;        // "Text files (*.txt)|*.txt|All files|*.*"
+    int FilterIndex = 1;       // 1-based, in and out
+    std::string DefaultExt;
+    bool AllowMultiSelect = false;
+    bool OverwritePrompt = true;
+    std::vector<std::string> Files;  // out: every chosen file
+};
+
+struct TFontDialogParams {
+    std::string Name = "Courier New";
+    int Size = 10;
+    TColor Color = clBlack;
+    bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
+};
+
+// The one way the program asks the user anything. The Qt implementation shows real
+// dialogs; tests install a scripted one.
+class IDialogService {
+public:
+    virtual ~IDialogService() = default;
+    // Returns the modal result; 0 when no user could be asked.
+    virtual int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) = 0;
+    virtual void ShowMessage(const std::string& Msg) = 0;
+    virtual bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) = 0;
+    virtual bool OpenDialog(TFileDialogParams& Params) = 0;
+    virtual bool SaveDialog(TFileDialogParams& Params) = 0;
+    virtual bool FontDialog(TFontDialogParams& Params) = 0;
+    virtual bool ColorDialog(TColor& Color) = 0;
+    // A custom modal form known by name; returns its modal result.
+    virtual int ShowModal(const std::string& FormName) = 0;
+};
+
+// The service in force, and its replacement (returns the previous one).
+IDialogService& Dialogs();
+std::unique_ptr<IDialogService> SetDialogService(std::unique_ptr<IDialogService> Service);
+
+// The caption of a message box of a type: "Warning", "Error", "Information", "Confirm", else the title.
+std::string MessageDlgCaption(TMsgDlgType DlgType);
+const std::string& ApplicationTitle();
+void SetApplicationTitle(const std::string& Title);
+
+// Shorthands for the service in force.
+int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx = 0);
+void ShowMessage(const std::string& Msg);
+
+// The desktop: opening URLs, the screen, the keyboard state.
+class IShellService {
+public:
+    virtual ~IShellService() = default;
+    // Asks the desktop to open a URL (already checked by the caller); True when it took it.
+    virtual bool OpenUrl(const std::string& Url) = 0;
+    virtual int ScreenPixelsPerInchX() = 0;
+    virtual int ScreenPixelsPerInchY() = 0;
+    virtual int ScreenBitsPerPixel() = 0;
+    // Shift, Alt and Ctrl as they are now.
+    virtual TShiftState KeyboardModifiers() = 0;
+};
+
+IShellService& Shell();
+std::unique_ptr<IShellService> SetShellService(std::unique_ptr<IShellService> Service);
+
+// The headless shell: 96 dots per inch, high colour, no keys down, URLs recorded.
+class THeadlessShell : public IShellService {
+public:
+    bool OpenUrl(const std::string& Url) override
+    {
+        OpenedUrls.push_back(Url);
+        return true;
+    }
+    int ScreenPixelsPerInchX() override { return 96; }
+    int ScreenPixelsPerInchY() override { return 96; }
+    int ScreenBitsPerPixel() override { return 32; }
+    TShiftState KeyboardModifiers() override { return {}; }
+    std::vector<std::string> OpenedUrls;
+};
+
+} // namespace pendrel

@@ -1,0 +1,19 @@
+// The Qt application object: every event handler runs through the guard, and the Qt services are installed.
+#pragma once
+
+#include <QApplication>
+
+namespace pendrel {
+
+class TQtApplication : public QApplication {
+public:
+    TQtApplication(int& argc, char** argv);
+    ~TQtApplication() override;
+    // The backstop: an exception that escapes a handler goes to the application's handler.
+    bool notify(QObject* Receiver, QEvent* Event) override;
+};
+
+// Installs the Qt implementations of the dialog and shell services.
+void InstallQtServices();
+
+} // namespace pendrel

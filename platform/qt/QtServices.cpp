@@ -1,0 +1,59 @@
+// The Qt side of the platform services: the desktop shell, the screen and the keyboard state.
+#include <QDesktopServices>
+#include <QGuiApplication>
+#include <QScreen>
+#include <QUrl>
+
+#include "platform/Services.h"
+#include "platform/qt/QtApplication.h"
+
+namespace pendrel {
+
+namespace {
+
+class TQtShell : public IShellService {
+public:
+    bool OpenUrl(const std::string& Url) override
+    {
+        QUrl url(QString::fromUtf8(Url.c_str()), QUrl::StrictMode);
+        if (!url.isValid())
+            return false;
+        return QDesktopServices::openUrl(url);
+    }
+    int ScreenPixelsPerInchX() override
+    {
+        QScreen* s = QGuiApplication::primaryScreen();
+        return s ? qRound(s->logicalDotsPerInchX()) : 96;
+    }
+    int ScreenPixelsPerInchY() override
+    {
+        QScreen* s = QGuiApplication::primaryScreen();
+        return s ? qRound(s->logicalDotsPerInchY()) : 96;
+    }
+    int ScreenBitsPerPixel() override
+    {
+        QScreen* s = QGuiApplication::primaryScreen();
+        return s ? s->depth() : 32;
+    }
+    TShiftState KeyboardModifiers() override
+    {
+        Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
+        TShiftState state;
+        if (m & Qt::ShiftModifier)
+            state.Include(ssShift);
+        if (m & Qt::AltModifier)
+            state.Include(ssAlt);
+        if (m & Qt::ControlModifier)
+            state.Include(ssCtrl);
+        return state;
+    }
+};
+
+} // namespace
+
+void InstallQtServices()
+{
+    SetShellService(std::make_unique<TQtShell>());
+}
+
+} // namespace pendrel

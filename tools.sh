@@ -1,0 +1,19 @@
+# Shared by run.sh and test.sh: the Debian packages the program needs, installed when missing.
+PENDREL_RUN_PACKAGES="cmake ninja-build g++ qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 xvfb xauth"
+PENDREL_TEST_PACKAGES="xxd dos2unix python3 clang libclang-rt-14-dev"
+
+pendrel_install() {
+    local missing=()
+    local p
+    for p in "$@"; do
+        if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed'; then
+            missing+=("$p")
+        fi
+    done
+    [ ${#missing[@]} -eq 0 ] && return 0
+    echo "Installing: ${missing[*]}"
+    local sudo=""
+    [ "$(id -u)" -ne 0 ] && sudo="sudo"
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
+    $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+}
