@@ -170,6 +170,17 @@ constexpr auto ssDouble = TShiftStateElement::ssDouble;
 
 enum class TMouseButton { mbLeft, mbRight, mbMiddle };
 
+// Font styles as the published sets name them.
+enum class TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
+using TFontStyles = TSet<TFontStyle>;
+constexpr auto fsBold = TFontStyle::fsBold;
+constexpr auto fsItalic = TFontStyle::fsItalic;
+constexpr auto fsUnderline = TFontStyle::fsUnderline;
+constexpr auto fsStrikeOut = TFontStyle::fsStrikeOut;
+
+// Horizontal alignment: left 0, right 1, centre 2.
+enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
+
 // Virtual-key codes, numbered as the keyboard messages number them.
 namespace vk {
 constexpr uint16_t VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_CANCEL = 0x03, VK_MBUTTON = 0x04;
