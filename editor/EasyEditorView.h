@@ -1,0 +1,122 @@
+// The editor as its painter and companions see it: state, geometry, queries and change notifications.
+#pragma once
+
+#include <string>
+
+#include "platform/Graphics.h"
+#include "platform/Types.h"
+
+namespace pendrel {
+
+class TEasyPage;
+class TEasyPages;
+class TCustomEasyParser;
+class TEasyEditorGutter;
+class TEasyEditorMargin;
+class TEasyLineNumbers;
+class TEasyLineStyles;
+class TEasyLineDivider;
+class TEasyEditorColors;
+
+enum class TEasyEditorOption {
+    eoPaintGutter, eoPaintMargin, eoPaintWrapBookmark, eoPersistentBlocks, eoOverwriteBlocks, eoEnableDragging,
+    eoEnableSearchHighlight, eoEnableSelection, eoSelectBeyondEol, eoColorSelection, eoWordSelection,
+    eoSelectFoundText, eoDblClickLine, eoForceCutCopy, eoLineStyleBeyondEol, eoInvertLineStyle, eoUseReadOnlyColor,
+    eoUseDisabledColor, eoThumbTracking, eoOverwriteCaret, eoBreakWordsAtMargin, eoMoveOnRightClick, eoKeepColumn,
+    eoCenterOnBookmark, eoShowScrollHint, eoFindTextAtCursor, eoCollapseButtonOnGutter, eoHighlightBrackets,
+    eoReduceBlockSel, eoEnTabBlock, eoPaintFormattingMarks
+};
+using TEasyEditorOptions = TSet<TEasyEditorOption>;
+
+enum class TEasyPageType { ptNormal, ptPageBreaks, ptPageLayout };
+
+// Block modes: none, stream, column.
+enum class TEasyBlockMode { bmNone, bmStream, bmColumn };
+
+// Implemented by the editor control; tests use a scripted fake.
+class IEasyEditorView {
+public:
+    virtual ~IEasyEditorView() = default;
+
+    // ---- state ----
+    virtual bool HandleAllocated() const = 0;
+    virtual bool Focused() const = 0;
+    virtual bool Destroying() const = 0;
+    // The editor is re-laying out its rows and pages.
+    virtual bool InRelayout() const = 0;
+    // The caret stands at the end of a wrapped row (not at the start of the next).
+    virtual bool CaretAtWrapEnd() const = 0;
+    virtual int ClientWidth() const = 0;
+    virtual int ClientHeight() const = 0;
+
+    // ---- appearance ----
+    virtual const TFont& Font() const = 0;
+    virtual TColor Color() const = 0;
+    virtual TEasyEditorOptions Options() const = 0;
+    virtual bool HideSelection() const = 0;
+    virtual bool Overwrite() const = 0;
+    virtual TEasyEditorGutter* Gutter() const = 0;
+    virtual TEasyLineNumbers* LineNumbers() const = 0;
+    virtual TEasyEditorColors* Colors() const = 0;
+
+    // ---- text and layout ----
+    virtual int LineCount() const = 0;
+    virtual std::string LineText(int Line) const = 0;
+    virtual bool SourceLiveSpell() const = 0;
+    virtual bool SourceHighlightUrls() const = 0;
+    // The source keeps tab characters (display columns differ from character indices).
+    virtual bool SourceUseTab() const = 0;
+    virtual bool SourceUpdating() const = 0;
+    // The character index of a display column of a line (through the tab stops).
+    virtual int DisplayToChar(int Line, int Column) const = 0;
+    virtual bool WordWrap() const = 0;
+    virtual TEasyPageType PageType() const = 0;
+    virtual TEasyPages* Pages() const = 0;
+    // TopRow and LeftColumn: rows and columns, or document pixels in page layout.
+    virtual int TopRow() const = 0;
+    virtual int LeftColumn() const = 0;
+    // Where the text starts: the gutter's and the vertical ruler's width (Part of the paint driver).
+    virtual int TextStart() const = 0;
+    virtual int HorzRulerHeight() const = 0;
+    virtual int VertRulerWidth() const = 0;
+    virtual int LineNumberWidth() const = 0;
+    // A text position (column, line) to a client point.
+    virtual TPoint TextToClient(TPoint Pos) const = 0;
+
+    // ---- painter queries ----
+    virtual int PainterColumnToPixel(int Column) const = 0;
+    virtual int PainterLineHeight() const = 0;
+    // Display lines from StartPos that fit into R; EndChar receives the end character.
+    virtual int PainterCalcLinesInRect(TPoint StartPos, const TRect& R, int& EndChar) = 0;
+    // Pixel height of the text from (StartLine, StartChar) to (EndLine, EndChar).
+    virtual int PainterTextHeight(int StartLine, int StartChar, int EndLine, int EndChar) = 0;
+
+    // ---- selection ----
+    virtual TEasyBlockMode SelectionMode() const = 0;
+    // Block corners as (display column, line); with word wrap the lines are text lines.
+    virtual TPoint SelectionStart() const = 0;
+    virtual TPoint SelectionEnd() const = 0;
+    // Column blocks: the block's part of display row Row as a character range [Start, End).
+    virtual void GetRowSelection(int Row, int& Start, int& End) const = 0;
+    // Column blocks with word wrap: the text of display row Row, and rows of text positions.
+    virtual std::string RowText(int Row) const = 0;
+    virtual int TextToRow(TPoint Pos) const = 0;
+    virtual void DeleteSelection() = 0;
+
+    // ---- notifications ----
+    virtual void Invalidate() = 0;
+    virtual void InvalidateRect(const TRect& R, bool Erase) = 0;
+    virtual void InvalidateSelection() = 0;
+    virtual void InvalidateSearchMatch() = 0;
+    virtual bool SearchMatchEmpty() const = 0;
+    virtual void UpdateTextStart() = 0;
+    virtual void UpdateLineNumberWidth() = 0;
+    // Re-lays the pages of a paged view from the first page.
+    virtual void RelayoutPages() = 0;
+    // A page's settings changed (Part of the paint driver).
+    virtual void PageChanged(TEasyPage* Page) = 0;
+    // The cached page position is cleared and the scroll range recomputed.
+    virtual void PagesUpdated() = 0;
+};
+
+} // namespace pendrel

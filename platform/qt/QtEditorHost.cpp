@@ -1,0 +1,507 @@
+// The Qt window of our controls: a widget with two scroll bars, a caret, timers by id and keyboard routing.
+#include "platform/qt/QtEditorHost.h"
+
+#include <QApplication>
+#include <QCursor>
+#include <QGuiApplication>
+#include <QInputMethodEvent>
+#include <QKeyEvent>
+#include <QMouseEvent>
+#include <QPainter>
+#include <QStyleHints>
+#include <QWheelEvent>
+
+#include <algorithm>
+
+#include "platform/Cp1252.h"
+#include "platform/Graphics.h"
+#include "platform/Guard.h"
+#include "platform/qt/QtGraphics.h"
+#include "platform/qt/QtGuard.h"
+#include "platform/qt/QtKeys.h"
+
+namespace pendrel {
+
+namespace {
+
+QRect ToQRect(const TRect& R) { return QRect(R.Left, R.Top, R.Right - R.Left, R.Bottom - R.Top); }
+
+Qt::CursorShape ShapeOf(TCursor C)
+{
+    switch (C) {
+    case crNone: return Qt::BlankCursor;
+    case crCross: return Qt::CrossCursor;
+    case crIBeam: return Qt::IBeamCursor;
+    case crSizeNESW: return Qt::SizeBDiagCursor;
+    case crSizeNS: return Qt::SizeVerCursor;
+    case crSizeNWSE: return Qt::SizeFDiagCursor;
+    case crSizeWE: return Qt::SizeHorCursor;
+    case crUpArrow: return Qt::UpArrowCursor;
+    case crHourGlass:
+    case crSQLWait: return Qt::WaitCursor;
+    case crDrag:
+    case crMultiDrag: return Qt::DragCopyCursor;
+    case crNoDrop:
+    case crNo: return Qt::ForbiddenCursor;
+    case crHSplit: return Qt::SplitHCursor;
+    case crVSplit: return Qt::SplitVCursor;
+    case crAppStart: return Qt::BusyCursor;
+    case crHelp: return Qt::WhatsThisCursor;
+    case crHandPoint:
+    case crUrlHand: return Qt::PointingHandCursor;
+    case crSizeAll: return Qt::SizeAllCursor;
+    default: return Qt::ArrowCursor;
+    }
+}
+
+TMouseButton ButtonOf(Qt::MouseButton B)
+{
+    if (B == Qt::RightButton)
+        return TMouseButton::mbRight;
+    if (B == Qt::MiddleButton)
+        return TMouseButton::mbMiddle;
+    return TMouseButton::mbLeft;
+}
+
+TShiftState MouseShift(const QMouseEvent& E)
+{
+    TShiftState s = ShiftStateOf(E.modifiers());
+    if (E.buttons() & Qt::LeftButton)
+        s.Include(ssLeft);
+    if (E.buttons() & Qt::RightButton)
+        s.Include(ssRight);
+    if (E.buttons() & Qt::MiddleButton)
+        s.Include(ssMiddle);
+    return s;
+}
+
+} // namespace
+
+TQtEditorHost::TQtEditorHost(QWidget* Parent) : QWidget(Parent)
+{
+    EnsureGuiApplication();
+    setAttribute(Qt::WA_OpaquePaintEvent);
+    setAttribute(Qt::WA_InputMethodEnabled);
+    setFocusPolicy(Qt::StrongFocus);
+    setMouseTracking(true);
+    FBars[0] = new QScrollBar(Qt::Horizontal, this);
+    FBars[1] = new QScrollBar(Qt::Vertical, this);
+    for (int i = 0; i < 2; ++i) {
+        const TScrollBarKind kind = i == 0 ? TScrollBarKind::sbHorizontal : TScrollBarKind::sbVertical;
+        QScrollBar* bar = FBars[i];
+        bar->hide();
+        bar->setFocusPolicy(Qt::NoFocus);
+        bar->setRange(0, 0);
+        GuardedConnect(bar, &QAbstractSlider::actionTriggered, this, [this, kind](int Action) { BarAction(kind, Action); });
+        GuardedConnect(bar, &QAbstractSlider::sliderMoved, this, [this, kind](int Pos) {
+            FStates[kind == TScrollBarKind::sbHorizontal ? 0 : 1].TrackPos = Pos;
+            if (FClient)
+                FClient->Scroll(kind, TScrollCode::scTrack, Pos);
+        });
+        GuardedConnect(bar, &QAbstractSlider::sliderReleased, this, [this, kind, bar] {
+            if (FClient) {
+                FClient->Scroll(kind, TScrollCode::scPosition, bar->sliderPosition());
+                FClient->Scroll(kind, TScrollCode::scEndScroll, 0);
+            }
+        });
+    }
+    const int flash = QGuiApplication::styleHints()->cursorFlashTime();
+    if (flash > 0) {
+        FBlink.setInterval(flash / 2);
+        GuardedTimeout(&FBlink, this, [this] {
+            FCaretOn = !FCaretOn;
+            InvalidateCaret();
+        });
+    }
+}
+
+TQtEditorHost::~TQtEditorHost()
+{
+    if (FScreenCursor)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+template <class Fn>
+void TQtEditorHost::Deliver(Fn&& Call)
+{
+    if (FClient)
+        Guard([&] { Call(*FClient); });
+}
+
+TRect TQtEditorHost::ClientRect() const
+{
+    int w = width(), h = height();
+    if (FBars[1]->isVisibleTo(this))
+        w -= FBars[1]->sizeHint().width();
+    if (FBars[0]->isVisibleTo(this))
+        h -= FBars[0]->sizeHint().height();
+    return {0, 0, std::max(w, 0), std::max(h, 0)};
+}
+
+void TQtEditorHost::Invalidate(const TRect& R, bool)
+{
+    if (R.IsEmpty())
+        return;
+    FPending += ToQRect(R);
+    update(ToQRect(R));
+}
+
+void TQtEditorHost::InvalidateAll()
+{
+    FPending += rect();
+    update();
+}
+
+void TQtEditorHost::Update()
+{
+    if (!FPending.isEmpty() && isVisible())
+        repaint(FPending);
+}
+
+void TQtEditorHost::ScrollRect(int DX, int DY, const TRect& R)
+{
+    // Moves the pixels; Qt invalidates the uncovered strip.
+    const bool caret = CaretVisible() && FCaretOn;
+    if (caret)
+        InvalidateCaret();
+    scroll(DX, DY, ToQRect(R));
+}
+
+void TQtEditorHost::InvalidateCaret()
+{
+    if (FCaretCreated)
+        update(FCaret);
+}
+
+void TQtEditorHost::CreateCaret(int Width, int Height)
+{
+    InvalidateCaret();
+    FCaretCreated = true;
+    FCaretHides = 1;
+    FCaret.setSize(QSize(std::max(Width, 1), std::max(Height, 1)));
+}
+
+void TQtEditorHost::DestroyCaret()
+{
+    InvalidateCaret();
+    FCaretCreated = false;
+    FCaretHides = 1;
+    FBlink.stop();
+}
+
+void TQtEditorHost::ShowCaret()
+{
+    if (!FCaretCreated || FCaretHides <= 0)
+        return;
+    if (--FCaretHides == 0) {
+        FCaretOn = true;
+        if (FBlink.interval() > 0)
+            FBlink.start();
+        InvalidateCaret();
+    }
+}
+
+void TQtEditorHost::HideCaret()
+{
+    if (!FCaretCreated)
+        return;
+    if (FCaretHides++ == 0) {
+        FBlink.stop();
+        InvalidateCaret();
+    }
+}
+
+void TQtEditorHost::SetCaretPos(int X, int Y)
+{
+    InvalidateCaret();
+    FCaret.moveTo(X, Y);
+    FCaretOn = true;
+    InvalidateCaret();
+}
+
+void TQtEditorHost::SetScrollRange(TScrollBarKind Kind, int Min, int Max, int Page)
+{
+    const int i = Kind == TScrollBarKind::sbHorizontal ? 0 : 1;
+    TScrollBarState& s = FStates[i];
+    s.Min = Min;
+    s.Max = std::max(Min, Max);
+    s.Page = Page;
+    QScrollBar* bar = FBars[i];
+    const QSignalBlocker block(bar);
+    if (Page < 0) {
+        bar->hide();
+    } else {
+        bar->setMinimum(Min);
+        bar->setMaximum(std::max(Min, std::max(s.Max, Page) - Page + 1));
+        bar->setPageStep(std::max(Page, 1));
+        bar->setVisible(s.Visible());
+    }
+    s.Pos = bar->value();
+    LayoutBars();
+}
+
+void TQtEditorHost::SetScrollPos(TScrollBarKind Kind, int Pos)
+{
+    const int i = Kind == TScrollBarKind::sbHorizontal ? 0 : 1;
+    const QSignalBlocker block(FBars[i]);
+    FBars[i]->setValue(Pos);
+    FStates[i].Pos = FBars[i]->value();
+    FStates[i].TrackPos = FStates[i].Pos;
+}
+
+int TQtEditorHost::GetScrollTrackPos(TScrollBarKind Kind) const { return Bar(Kind)->sliderPosition(); }
+
+TScrollBarState TQtEditorHost::ScrollBar(TScrollBarKind Kind) const
+{
+    TScrollBarState s = FStates[Kind == TScrollBarKind::sbHorizontal ? 0 : 1];
+    s.Pos = Bar(Kind)->value();
+    s.TrackPos = Bar(Kind)->sliderPosition();
+    return s;
+}
+
+void TQtEditorHost::BarAction(TScrollBarKind Kind, int Action)
+{
+    TScrollCode code;
+    switch (Action) {
+    case QAbstractSlider::SliderSingleStepAdd: code = TScrollCode::scLineDown; break;
+    case QAbstractSlider::SliderSingleStepSub: code = TScrollCode::scLineUp; break;
+    case QAbstractSlider::SliderPageStepAdd: code = TScrollCode::scPageDown; break;
+    case QAbstractSlider::SliderPageStepSub: code = TScrollCode::scPageUp; break;
+    case QAbstractSlider::SliderToMinimum: code = TScrollCode::scTop; break;
+    case QAbstractSlider::SliderToMaximum: code = TScrollCode::scBottom; break;
+    default: return;  // moves arrive through sliderMoved
+    }
+    if (!FClient)
+        return;
+    // The control sets the position itself: undo the bar's own step.
+    QScrollBar* bar = Bar(Kind);
+    bar->setSliderPosition(bar->value());
+    FClient->Scroll(Kind, code, bar->value());
+    FClient->Scroll(Kind, TScrollCode::scEndScroll, 0);
+}
+
+void TQtEditorHost::LayoutBars()
+{
+    const int vw = FBars[1]->sizeHint().width();
+    const int hh = FBars[0]->sizeHint().height();
+    const bool v = FBars[1]->isVisibleTo(this), h = FBars[0]->isVisibleTo(this);
+    FBars[1]->setGeometry(width() - vw, 0, vw, height() - (h ? hh : 0));
+    FBars[0]->setGeometry(0, height() - hh, width() - (v ? vw : 0), hh);
+}
+
+bool TQtEditorHost::SetTimer(int Id, uint32_t Ms)
+{
+    auto& t = FTimers[Id];
+    if (!t) {
+        t = std::make_unique<QTimer>();
+        GuardedTimeout(t.get(), this, [this, Id] {
+            if (FClient)
+                FClient->Timer(Id);
+        });
+    }
+    t->start(static_cast<int>(std::min<uint32_t>(std::max<uint32_t>(Ms, 1), 0x7FFFFFFF)));
+    return t->isActive();
+}
+
+void TQtEditorHost::KillTimer(int Id)
+{
+    auto it = FTimers.find(Id);
+    if (it != FTimers.end())
+        it->second->stop();
+}
+
+void TQtEditorHost::SetCursor(TCursor Value)
+{
+    FCursor = Value;
+    setCursor(QCursor(ShapeOf(Value)));
+}
+
+void TQtEditorHost::SetScreenCursor(TCursor Value)
+{
+    if (FScreenCursor) {
+        QGuiApplication::restoreOverrideCursor();
+        FScreenCursor = false;
+    }
+    if (Value != crDefault) {
+        QGuiApplication::setOverrideCursor(QCursor(ShapeOf(Value)));
+        FScreenCursor = true;
+    }
+}
+
+TPoint TQtEditorHost::ScreenToClient(TPoint P) const
+{
+    const QPoint q = mapFromGlobal(QPoint(P.X, P.Y));
+    return {q.x(), q.y()};
+}
+
+TPoint TQtEditorHost::ClientToScreen(TPoint P) const
+{
+    const QPoint q = mapToGlobal(QPoint(P.X, P.Y));
+    return {q.x(), q.y()};
+}
+
+TPoint TQtEditorHost::CursorPos() const
+{
+    const QPoint q = QCursor::pos();
+    return {q.x(), q.y()};
+}
+
+TShiftState TQtEditorHost::KeyShiftState() const { return ShiftStateOf(QGuiApplication::queryKeyboardModifiers()); }
+
+void TQtEditorHost::SetFocus() { QWidget::setFocus(Qt::OtherFocusReason); }
+
+int TQtEditorHost::WheelScrollLines() const { return QApplication::wheelScrollLines(); }
+
+bool TQtEditorHost::event(QEvent* Event)
+{
+    if (Event->type() == QEvent::ShortcutOverride) {
+        auto* k = static_cast<QKeyEvent*>(Event);
+        const TVirtualKey v = QtKeyToVirtualKey(k->key(), k->modifiers());
+        bool consumed = false;
+        if (v.Key != 0)
+            Deliver([&](IEditorHostClient& C) { consumed = C.EarlyKey(v.Key, v.Shift); });
+        if (consumed) {
+            FSwallowKey = true;
+            Event->accept();
+            return true;
+        }
+    }
+    if (Event->type() == QEvent::KeyPress) {
+        auto* k = static_cast<QKeyEvent*>(Event);
+        // Tab reaches the control when it wants tabs instead of moving the focus.
+        if ((k->key() == Qt::Key_Tab || k->key() == Qt::Key_Backtab) && !(k->modifiers() & (Qt::ControlModifier | Qt::AltModifier))) {
+            bool wants = false;
+            Deliver([&](IEditorHostClient& C) { wants = C.WantTabs(); });
+            if (wants) {
+                keyPressEvent(k);
+                return true;
+            }
+        }
+    }
+    return QWidget::event(Event);
+}
+
+void TQtEditorHost::paintEvent(QPaintEvent* Event)
+{
+    FPending -= Event->region();
+    QPainter p(this);
+    const QRect clip = Event->region().boundingRect();
+    {
+        auto canvas = CreateCanvas(p);
+        canvas->SetClipRegion([&] {
+            std::vector<TRect> rects;
+            for (const QRect& r : Event->region())
+                rects.push_back({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+            return rects;
+        }());
+        const TRect c{clip.left(), clip.top(), clip.left() + clip.width(), clip.top() + clip.height()};
+        Deliver([&](IEditorHostClient& C) { C.Paint(*canvas, c); });
+    }
+    // The caret: an inverted rectangle over what the client painted.
+    if (CaretVisible() && FCaretOn && Event->region().intersects(FCaret)) {
+        p.setClipRegion(Event->region());
+        p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
+        p.fillRect(FCaret, Qt::white);
+    }
+}
+
+void TQtEditorHost::resizeEvent(QResizeEvent*)
+{
+    LayoutBars();
+    Deliver([](IEditorHostClient& C) { C.Resize(); });
+}
+
+void TQtEditorHost::focusInEvent(QFocusEvent*)
+{
+    Deliver([](IEditorHostClient& C) { C.FocusChanged(true); });
+}
+
+void TQtEditorHost::focusOutEvent(QFocusEvent*)
+{
+    Deliver([](IEditorHostClient& C) { C.FocusChanged(false); });
+}
+
+void TQtEditorHost::keyPressEvent(QKeyEvent* Event)
+{
+    if (FSwallowKey) {
+        FSwallowKey = false;
+        return;
+    }
+    TVirtualKey v = QtKeyToVirtualKey(Event->key(), Event->modifiers());
+    uint16_t key = v.Key;
+    if (key != 0)
+        Deliver([&](IEditorHostClient& C) { C.KeyDown(key, v.Shift); });
+    // As with the system's keyboard messages, the character follows even when KeyDown cleared the key.
+    if (const auto ch = KeyPressChar(*Event)) {
+        if (*ch == 13) {
+            bool wants = true;
+            Deliver([&](IEditorHostClient& C) { wants = C.WantReturns(); });
+            if (!wants)
+                return;
+        }
+        char c = static_cast<char>(*ch);
+        Deliver([&](IEditorHostClient& C) { C.KeyPress(c); });
+    }
+}
+
+void TQtEditorHost::keyReleaseEvent(QKeyEvent* Event)
+{
+    TVirtualKey v = QtKeyToVirtualKey(Event->key(), Event->modifiers());
+    uint16_t key = v.Key;
+    if (key != 0)
+        Deliver([&](IEditorHostClient& C) { C.KeyUp(key, v.Shift); });
+}
+
+void TQtEditorHost::inputMethodEvent(QInputMethodEvent* Event)
+{
+    // Committed text arrives as characters; those outside the code page are dropped.
+    for (char32_t cp : Event->commitString().toUcs4()) {
+        const uint8_t b = UnicodeToCp1252(cp);
+        if (cp < 32 || (b == '?' && cp != U'?'))
+            continue;
+        char c = static_cast<char>(b);
+        Deliver([&](IEditorHostClient& C) { C.KeyPress(c); });
+    }
+    Event->accept();
+}
+
+void TQtEditorHost::mousePressEvent(QMouseEvent* Event)
+{
+    const QPoint p = Event->position().toPoint();
+    Deliver([&](IEditorHostClient& C) { C.MouseDown(ButtonOf(Event->button()), MouseShift(*Event), p.x(), p.y()); });
+}
+
+void TQtEditorHost::mouseMoveEvent(QMouseEvent* Event)
+{
+    const QPoint p = Event->position().toPoint();
+    Deliver([&](IEditorHostClient& C) { C.MouseMove(MouseShift(*Event), p.x(), p.y()); });
+}
+
+void TQtEditorHost::mouseReleaseEvent(QMouseEvent* Event)
+{
+    const QPoint p = Event->position().toPoint();
+    Deliver([&](IEditorHostClient& C) { C.MouseUp(ButtonOf(Event->button()), MouseShift(*Event), p.x(), p.y()); });
+}
+
+void TQtEditorHost::mouseDoubleClickEvent(QMouseEvent* Event)
+{
+    const QPoint p = Event->position().toPoint();
+    TShiftState s = MouseShift(*Event);
+    s.Include(ssDouble);
+    Deliver([&](IEditorHostClient& C) {
+        C.DblClick();
+        C.MouseDown(ButtonOf(Event->button()), s, p.x(), p.y());
+    });
+}
+
+void TQtEditorHost::wheelEvent(QWheelEvent* Event)
+{
+    const QPoint p = Event->position().toPoint();
+    bool handled = false;
+    Deliver([&](IEditorHostClient& C) {
+        handled = C.MouseWheel(ShiftStateOf(Event->modifiers()), Event->angleDelta().y(), p.x(), p.y());
+    });
+    Event->setAccepted(handled);
+}
+
+} // namespace pendrel

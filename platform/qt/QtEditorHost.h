@@ -1,0 +1,97 @@
+// The Qt window of our controls: a widget with two scroll bars, a caret, timers by id and keyboard routing.
+#pragma once
+
+#include <QRegion>
+#include <QScrollBar>
+#include <QTimer>
+#include <QWidget>
+
+#include <map>
+#include <memory>
+
+#include "platform/EditorHost.h"
+
+namespace pendrel {
+
+class TQtEditorHost : public QWidget, public IEditorHost {
+public:
+    explicit TQtEditorHost(QWidget* Parent = nullptr);
+    ~TQtEditorHost() override;
+
+    void SetClient(IEditorHostClient* Client) override { FClient = Client; }
+
+    bool HandleAllocated() const override { return true; }
+    TRect ClientRect() const override;
+    void Invalidate(const TRect& R, bool Erase) override;
+    void InvalidateAll() override;
+    void Update() override;
+    void ScrollRect(int DX, int DY, const TRect& R) override;
+
+    void CreateCaret(int Width, int Height) override;
+    void DestroyCaret() override;
+    void ShowCaret() override;
+    void HideCaret() override;
+    void SetCaretPos(int X, int Y) override;
+    bool CaretVisible() const { return FCaretCreated && FCaretHides <= 0; }
+
+    void SetScrollRange(TScrollBarKind Bar, int Min, int Max, int Page) override;
+    void SetScrollPos(TScrollBarKind Bar, int Pos) override;
+    int GetScrollTrackPos(TScrollBarKind Bar) const override;
+    TScrollBarState ScrollBar(TScrollBarKind Bar) const override;
+    QScrollBar* Bar(TScrollBarKind Bar) const { return FBars[Bar == TScrollBarKind::sbHorizontal ? 0 : 1]; }
+
+    bool SetTimer(int Id, uint32_t Ms) override;
+    void KillTimer(int Id) override;
+
+    void SetCursor(TCursor Cursor) override;
+    TCursor Cursor() const override { return FCursor; }
+    void SetScreenCursor(TCursor Cursor) override;
+
+    TPoint ScreenToClient(TPoint P) const override;
+    TPoint ClientToScreen(TPoint P) const override;
+    TPoint CursorPos() const override;
+    TShiftState KeyShiftState() const override;
+
+    void SetFocus() override;
+    bool Focused() const override { return hasFocus(); }
+    bool CanFocus() const override { return isEnabled() && focusPolicy() != Qt::NoFocus; }
+    int WheelScrollLines() const override;
+
+protected:
+    bool event(QEvent* Event) override;
+    void paintEvent(QPaintEvent* Event) override;
+    void resizeEvent(QResizeEvent* Event) override;
+    void focusInEvent(QFocusEvent* Event) override;
+    void focusOutEvent(QFocusEvent* Event) override;
+    void keyPressEvent(QKeyEvent* Event) override;
+    void keyReleaseEvent(QKeyEvent* Event) override;
+    void inputMethodEvent(QInputMethodEvent* Event) override;
+    void mousePressEvent(QMouseEvent* Event) override;
+    void mouseMoveEvent(QMouseEvent* Event) override;
+    void mouseReleaseEvent(QMouseEvent* Event) override;
+    void mouseDoubleClickEvent(QMouseEvent* Event) override;
+    void wheelEvent(QWheelEvent* Event) override;
+
+private:
+    void LayoutBars();
+    void InvalidateCaret();
+    void BarAction(TScrollBarKind Kind, int Action);
+    template <class Fn>
+    void Deliver(Fn&& Call);
+
+    IEditorHostClient* FClient = nullptr;
+    QScrollBar* FBars[2];
+    TScrollBarState FStates[2];
+    QRegion FPending;
+    bool FCaretCreated = false;
+    int FCaretHides = 1;
+    QRect FCaret;
+    bool FCaretOn = true;
+    QTimer FBlink;
+    std::map<int, std::unique_ptr<QTimer>> FTimers;
+    TCursor FCursor = crDefault;
+    bool FScreenCursor = false;
+    bool FSwallowKey = false;
+};
+
+} // namespace pendrel
