@@ -1,0 +1,6 @@
+// Language: None
+State=snormal
+Token=tnone
+Token=turl
+Delimiters=~!@%^&*()-+=|\/{}[]:;"<>,.?
+snormal $ snormal tnone
