@@ -4,6 +4,7 @@ set -euo pipefail
 cd "$(dirname "$0")"
 . ./tools.sh
 pendrel_install $PENDREL_RUN_PACKAGES $PENDREL_TEST_PACKAGES
+pendrel_install_oracles
 jobs=$(nproc)
 export QT_QPA_PLATFORM=offscreen
 

@@ -1,6 +1,8 @@
 # Shared by run.sh and test.sh: the Debian packages the program needs, installed when missing.
 PENDREL_RUN_PACKAGES="cmake ninja-build g++ qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 xvfb xauth"
-PENDREL_TEST_PACKAGES="xxd dos2unix python3 clang libclang-rt-14-dev"
+PENDREL_TEST_PACKAGES="xxd dos2unix python3 clang libclang-rt-14-dev python3-pygments imagemagick libjpeg-turbo-progs libreoffice-calc-nogui python3-uno"
+# Outside oracles from npm, pinned in tests/oracle/package.json.
+PENDREL_NODE_PACKAGES="nodejs npm"
 
 pendrel_install() {
     local missing=()
@@ -16,4 +18,15 @@ pendrel_install() {
     [ "$(id -u)" -ne 0 ] && sudo="sudo"
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get update -q
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
+}
+
+# The npm oracles; a failed download leaves their tests skipping with a message.
+pendrel_install_oracles() {
+    if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+        pendrel_install $PENDREL_NODE_PACKAGES || true
+    fi
+    if command -v npm >/dev/null 2>&1; then
+        npm install --prefix tests/oracle --no-audit --no-fund --loglevel=error ||
+            echo "warning: npm oracles not installed; their tests will skip"
+    fi
 }
