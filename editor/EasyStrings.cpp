@@ -24,9 +24,11 @@ const std::vector<uint16_t>& NoCharData()
     return empty;
 }
 
+} // namespace
+
 // Large blocks ask for huge pages: loading a big file then costs far fewer page faults
 // and TLB misses. Only advice; nothing depends on it.
-void AdviseHugePages(const void* Address, size_t Size)
+void easy_detail::AdviseHugePages(const void* Address, size_t Size)
 {
     constexpr uintptr_t Huge = uintptr_t{1} << 21;
     if (Size < 8 * Huge)
@@ -36,6 +38,10 @@ void AdviseHugePages(const void* Address, size_t Size)
     if (to > from)
         ::madvise(reinterpret_cast<void*>(from), to - from, MADV_HUGEPAGE);
 }
+
+namespace {
+
+using easy_detail::AdviseHugePages;
 
 void CheckLength(size_t Length)
 {
@@ -139,15 +145,20 @@ void TEasyStrings::StoreText(TLineRec& Rec, std::string&& S)
 {
     CheckLength(S.size());
     ReleaseSlice(Rec);
-    if (S.empty() && (!Rec.Extra || Rec.Extra->OwnText.empty())) {
+    if (S.empty()) {
+        if (Rec.Extra)
+            Rec.Extra->OwnText.reset();
         Rec.Text = nullptr;
         Rec.Length = 0;
         return;
     }
+    // A bare buffer: the line's length is kept in the record already.
+    auto text = std::make_unique_for_overwrite<char[]>(S.size());
+    std::memcpy(text.get(), S.data(), S.size());
     TLineExtra& extra = ExtraOf(Rec);
-    extra.OwnText = std::move(S);
-    Rec.Text = extra.OwnText.data();
-    Rec.Length = static_cast<uint32_t>(extra.OwnText.size());
+    extra.OwnText = std::move(text);
+    Rec.Text = extra.OwnText.get();
+    Rec.Length = static_cast<uint32_t>(S.size());
 }
 
 std::string_view TEasyStrings::RawView(int Index) const
@@ -220,7 +231,7 @@ void TEasyStrings::InsertLine(int Index, std::string S, TObject* AObject)
     if (GetCount() == INT_MAX)
         throw EEasyEditError("Too many lines");
     GrowFor(FLines.size() + 1);
-    FLines.insert(FLines.begin() + Index, std::move(rec));
+    FLines.insert(static_cast<size_t>(Index), std::move(rec));
     // Hidden marks at or after the new line move down with their lines.
     if (FHiddenLinesEnabled && !FHiddenStale) {
         std::vector<int>& marks = FHiddenLines.List();
@@ -257,7 +268,7 @@ void TEasyStrings::Delete(int Index)
         return;
     Changing();
     ReleaseSlice(FLines[static_cast<size_t>(Index)]);
-    FLines.erase(FLines.begin() + Index);
+    FLines.erase(static_cast<size_t>(Index));
     if (FHiddenLinesEnabled && !FHiddenStale) {
         std::vector<int>& marks = FHiddenLines.List();
         auto it = std::lower_bound(marks.begin(), marks.end(), Index);
@@ -314,10 +325,7 @@ void TEasyStrings::SetCapacity(int NewCapacity)
     if (cap > FLines.capacity()) {
         FLines.reserve(cap);
     } else if (cap < FLines.capacity()) {
-        std::vector<TLineRec> lines;
-        lines.reserve(cap);
-        std::move(FLines.begin(), FLines.end(), std::back_inserter(lines));
-        FLines.swap(lines);
+        FLines.shrink_to(cap);
     }
     RebuildHiddenLines();
 }
@@ -434,8 +442,8 @@ void TEasyStrings::SaveToStream(TStream& Stream) const
     std::string_view brk = LineBreak == TEasyLineBreak::lbCRLF ? "\r\n" : (LineBreak == TEasyLineBreak::lbCR ? "\r" : "\n");
     constexpr size_t Chunk = size_t{1} << 20;
     size_t total = 0;
-    for (const TLineRec& rec : FLines)
-        total += rec.Length + brk.size();
+    for (size_t i = 0; i < FLines.size(); ++i)
+        total += FLines[i].Length + brk.size();
     std::string buffer;
     buffer.reserve(std::min(total, Chunk) + 16);
     auto flush = [&]() {
@@ -444,7 +452,8 @@ void TEasyStrings::SaveToStream(TStream& Stream) const
             buffer.clear();
         }
     };
-    for (const TLineRec& rec : FLines) {
+    for (size_t i = 0; i < FLines.size(); ++i) {
+        const TLineRec& rec = FLines[i];
         if (rec.Length >= Chunk) {
             flush();
             Stream.WriteBuffer(rec.Text, rec.Length);

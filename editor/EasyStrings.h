@@ -1,6 +1,7 @@
 // Line store: the lines of a text with per-line data, fold flags and hidden lines, and the plain line search.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -36,6 +37,93 @@ public:
         return v < Key ? -1 : (v > Key ? 1 : 0);
     }
 };
+
+namespace easy_detail {
+
+// Asks for huge pages for a large block before it is first touched (only advice).
+void AdviseHugePages(const void* Address, size_t Size);
+
+// A sequence kept with a gap at the place of the last insert or delete, so that runs of
+// lines inserted or deleted at one place cost amortised O(1) per line.
+template <class T>
+class TGapArray {
+public:
+    size_t size() const { return FData.size() - FGap; }
+    size_t capacity() const { return FData.size(); }
+    T& operator[](size_t I) { return FData[I < FGapStart ? I : I + FGap]; }
+    const T& operator[](size_t I) const { return FData[I < FGapStart ? I : I + FGap]; }
+    T* data() { return FData.data(); }
+    void reserve(size_t N)
+    {
+        if (N > capacity())
+            Regrow(N);
+    }
+    void shrink_to(size_t N) { Regrow(std::max(N, size())); }
+    void clear()
+    {
+        FData.clear();
+        FGapStart = FGap = 0;
+    }
+    void shrink_to_fit() { Regrow(size()); }
+    T& emplace_back()
+    {
+        insert(size(), T{});
+        return (*this)[size() - 1];
+    }
+    void insert(size_t Pos, T&& Value)
+    {
+        if (FGap == 0)
+            Regrow(capacity() + std::max<size_t>(capacity() / 4, 4));
+        MoveGap(Pos);
+        FData[FGapStart] = std::move(Value);
+        ++FGapStart;
+        --FGap;
+    }
+    void erase(size_t Pos)
+    {
+        MoveGap(Pos);
+        FData[FGapStart + FGap] = T{};
+        ++FGap;
+    }
+
+private:
+    void MoveGap(size_t Pos)
+    {
+        if (Pos < FGapStart)
+            std::move_backward(FData.begin() + static_cast<std::ptrdiff_t>(Pos),
+                               FData.begin() + static_cast<std::ptrdiff_t>(FGapStart),
+                               FData.begin() + static_cast<std::ptrdiff_t>(FGapStart + FGap));
+        else if (Pos > FGapStart)
+            std::move(FData.begin() + static_cast<std::ptrdiff_t>(FGapStart + FGap),
+                      FData.begin() + static_cast<std::ptrdiff_t>(Pos + FGap),
+                      FData.begin() + static_cast<std::ptrdiff_t>(FGapStart));
+        FGapStart = Pos;
+    }
+    void Regrow(size_t NewCapacity)
+    {
+        const size_t n = size();
+        if (NewCapacity < n)
+            NewCapacity = n;
+        if (NewCapacity == capacity())
+            return;
+        std::vector<T> data;
+        data.reserve(NewCapacity);
+        AdviseHugePages(data.data(), NewCapacity * sizeof(T));
+        data.resize(NewCapacity);
+        const size_t after = n - FGapStart;
+        std::move(FData.begin(), FData.begin() + static_cast<std::ptrdiff_t>(FGapStart), data.begin());
+        std::move(FData.end() - static_cast<std::ptrdiff_t>(after), FData.end(),
+                  data.end() - static_cast<std::ptrdiff_t>(after));
+        FData.swap(data);
+        FGap = NewCapacity - n;
+    }
+
+    std::vector<T> FData;
+    size_t FGapStart = 0;
+    size_t FGap = 0;
+};
+
+} // namespace easy_detail
 
 // The text of a document as lines. Lines loaded from a stream keep their text in one
 // shared block until they are changed; the per-character data, a line's own text and
@@ -133,7 +221,7 @@ protected:
 
 private:
     struct TLineExtra {
-        std::string OwnText;  // the text of a line that is not in the shared block
+        std::unique_ptr<char[]> OwnText;  // the text of a line that is not in the shared block
         std::vector<uint16_t> CharData;
         TObject* Data = nullptr;
     };
@@ -167,7 +255,7 @@ private:
     // The fold operations' bracket: FoldingUpdate, OnChanging, OnChange, changed range.
     class TFoldBracket;
 
-    std::vector<TLineRec> FLines;
+    easy_detail::TGapArray<TLineRec> FLines;
     std::unique_ptr<char[]> FBlock;  // text of loaded lines not changed since
     size_t FBlockRefs = 0;
     // The hidden list caches the Hidden bytes: changes it can't take cheaply (a mark in

@@ -104,16 +104,26 @@ void TEasyNotifierList::RemoveTarget(const TObject* Target)
 
 void TEasyNotifierList::Notify(TObject* Sender, intptr_t Param)
 {
-    // Walk over a copy of the procedures: a listener may add or remove entries.
-    std::vector<std::pair<TObject*, TEasyNotifyProc>> calls;
-    calls.reserve(FItems.size());
-    for (const TEasyNotifierListItem& e : FItems)
-        calls.emplace_back(e.Target, e.Proc);
-    for (auto& [target, proc] : calls) {
+    // Walk over a copy of the procedures: a listener may add or remove entries. A few
+    // listeners (the usual case) are copied to the stack, so a notification allocates nothing.
+    using TCall = std::pair<TObject*, std::shared_ptr<const TEasyNotifyProc>>;
+    constexpr size_t Inline = 8;
+    std::array<TCall, Inline> local;
+    std::vector<TCall> heap;
+    const size_t n = FItems.size();
+    TCall* calls = local.data();
+    if (n > Inline) {
+        heap.resize(n);
+        calls = heap.data();
+    }
+    for (size_t i = 0; i < n; ++i)
+        calls[i] = {FItems[i].Target, FItems[i].Proc};
+    for (size_t i = 0; i < n; ++i) {
+        TObject* target = calls[i].first;
         bool still = std::any_of(FItems.begin(), FItems.end(),
-                                 [target = target](const TEasyNotifierListItem& e) { return e.Target == target; });
-        if (still && proc)
-            proc(Sender, Param);
+                                 [target](const TEasyNotifierListItem& e) { return e.Target == target; });
+        if (still && calls[i].second && *calls[i].second)
+            (*calls[i].second)(Sender, Param);
     }
 }
 

@@ -397,7 +397,8 @@ using TEasyNotifyProc = std::function<void(TObject* Sender, intptr_t Param)>;
 class TEasyNotifierListItem {
 public:
     TObject* Target = nullptr;
-    TEasyNotifyProc Proc;
+    // Shared, so that a notification in progress keeps the procedure alive cheaply.
+    std::shared_ptr<const TEasyNotifyProc> Proc;
     // What identifies the method (its type and bytes): an entry equals another with the
     // same method and target.
     std::type_index MethodType = typeid(void);
@@ -413,7 +414,8 @@ public:
     void Add(void (C::*Method)(TObject*, intptr_t), C* Target)
     {
         TEasyNotifierListItem item = MakeItem(Method, Target);
-        item.Proc = [Target, Method](TObject* Sender, intptr_t Param) { (Target->*Method)(Sender, Param); };
+        item.Proc = std::make_shared<const TEasyNotifyProc>(
+            [Target, Method](TObject* Sender, intptr_t Param) { (Target->*Method)(Sender, Param); });
         RemoveItem(item);
         FItems.push_back(std::move(item));
     }

@@ -532,6 +532,14 @@ void SafeSaveFile(const std::string& FileName, std::string_view Bytes)
     s.Commit();
 }
 
+void SafeSaveWith(const std::string& FileName, const std::function<void(TStream& Stream)>& Writer)
+{
+    TSafeFileStream s(FileName);
+    if (Writer)
+        Writer(s);
+    s.Commit();
+}
+
 std::string LoadFileBytes(const std::string& FileName)
 {
     TFileStream f(FileName, fmOpenRead | fmShareDenyWrite);

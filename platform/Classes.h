@@ -186,6 +186,9 @@ private:
 
 // Writes Bytes to FileName through TSafeFileStream.
 void SafeSaveFile(const std::string& FileName, std::string_view Bytes);
+// Lets Writer fill a TSafeFileStream for FileName and commits it; an exception from
+// Writer (or the commit) leaves the target as it was and the temporary removed.
+void SafeSaveWith(const std::string& FileName, const std::function<void(TStream& Stream)>& Writer);
 // Reads a whole file; raises EFOpenError.
 std::string LoadFileBytes(const std::string& FileName);
 

@@ -1,0 +1,241 @@
+// Tests of undo and redo in the edit source: grouping, steps, caret placement and the lists' clearing.
+#include "editor/EasyEditSource.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <random>
+
+using namespace pendrel;
+using SO = TEasySourceOption;
+
+namespace {
+
+std::vector<std::string> LinesOf(const TCustomEasyEditSource& Src)
+{
+    std::vector<std::string> r;
+    for (int i = 0; i < Src.LineCount(); ++i)
+        r.push_back(Src.GetRawText(i));
+    if (r.empty())
+        r.push_back("");  // no lines equals one empty line
+    return r;
+}
+
+void Load(TCustomEasyEditSource& Src, const std::string& Bytes)
+{
+    TMemoryStream m;
+    m.WriteString(Bytes);
+    m.SetPosition(0);
+    Src.LoadFromStream(m);
+}
+
+// One typed character as the editor types it: a kind-1 bracket, insert, caret right.
+void Type(TCustomEasyEditSource& Src, const std::string& S)
+{
+    Src.BeginUpdate(opInsert);
+    Src.InsertText(S);
+    Src.MoveCaretBy(static_cast<int>(S.size()), 0);
+    Src.EndUpdate();
+}
+
+void Delete(TCustomEasyEditSource& Src, int N)
+{
+    Src.BeginUpdate(opDelete);
+    Src.DeleteText(N);
+    Src.EndUpdate();
+}
+
+} // namespace
+
+TEST(EasyUndoSteps, Table)
+{
+    const TEasySourceOptions grouped = DefaultSourceOptions;
+    const TEasySourceOptions single = DefaultSourceOptions - TEasySourceOptions{SO::srGroupUndo};
+    const TEasySourceOptions onlyChanges = single + TEasySourceOptions{SO::srUndoOnlyChanges};
+    struct Case {
+        const char* Name;
+        TEasySourceOptions Options;
+        std::function<void(TEasyEditSource&)> Action;
+        std::vector<std::string> AfterOneUndo;
+    };
+    std::vector<Case> cases = {
+        {"three typed with grouping: one undo", grouped,
+         [](TEasyEditSource& s) { Type(s, "a"); Type(s, "b"); Type(s, "c"); }, {"xy"}},
+        {"three typed without grouping: one each", single,
+         [](TEasyEditSource& s) { Type(s, "a"); Type(s, "b"); Type(s, "c"); }, {"abxy"}},
+        {"delete then insert: only the insert", grouped,
+         [](TEasyEditSource& s) { Delete(s, 1); Type(s, "q"); }, {"y"}},
+        {"only changes, tab step: only y", onlyChanges + TEasySourceOptions{SO::srUseTab},
+         [](TEasyEditSource& s) {
+             s.Strings().SetText("\t\n");
+             Type(s, "x");
+             s.SetCaret(4, 0);  // inside the tab
+             Type(s, "y");
+         },
+         {"x\t"}},
+    };
+    for (auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TEasyEditSource src;
+        src.SetOptions(c.Options);
+        Load(src, "xy\n");
+        c.Action(src);
+        src.Undo();
+        EXPECT_EQ(LinesOf(src), c.AfterOneUndo);
+    }
+}
+
+TEST(EasyUndoSteps, RedoRestoresTextAndCaret)
+{
+    TEasyEditSource src;
+    src.SetOptions(DefaultSourceOptions - TEasySourceOptions{SO::srGroupUndo});
+    Load(src, "\n");
+    Type(src, "a");
+    src.Undo();
+    EXPECT_EQ(LinesOf(src), std::vector<std::string>{""});
+    EXPECT_EQ(src.Caret(), (TPoint{0, 0}));
+    src.Redo();
+    EXPECT_EQ(LinesOf(src), std::vector<std::string>{"a"});
+    EXPECT_EQ(src.Caret(), (TPoint{1, 0}));
+    EXPECT_FALSE(src.CanRedo());
+    src.Undo();
+    EXPECT_EQ(LinesOf(src), std::vector<std::string>{""});
+}
+
+TEST(EasyUndoSteps, ClearingAndCaretPlacement)
+{
+    TEasyEditSource src;
+    Load(src, "abc\n");
+    Type(src, "x");
+    src.Undo();
+    EXPECT_TRUE(src.CanRedo());
+    src.SetCaret(2, 0);
+    EXPECT_FALSE(src.CanRedo());
+
+    // With srUndoOnlyChanges the caret goes to the insert position first.
+    TEasyEditSource only;
+    only.SetOptions(DefaultSourceOptions + TEasySourceOptions{SO::srUndoOnlyChanges});
+    Load(only, "abcdef\n");
+    only.SetCaret(2, 0);
+    only.InsertText("ZZ");
+    only.SetCaret(6, 0);
+    only.Undo();
+    EXPECT_EQ(only.GetRawText(0), "abcdef");
+    EXPECT_EQ(only.Caret().X, 2);
+    only.Redo();
+    EXPECT_EQ(only.GetRawText(0), "abZZcdef");
+    // Toggling the option empties both lists.
+    only.Undo();
+    EXPECT_TRUE(only.CanRedo());
+    only.SetOptions(DefaultSourceOptions);
+    EXPECT_FALSE(only.CanUndo());
+    EXPECT_FALSE(only.CanRedo());
+
+    TEasyEditSource ro;
+    Load(ro, "abc\n");
+    Type(ro, "x");
+    ro.SetReadOnly(true);
+    ro.Undo();
+    EXPECT_EQ(ro.GetRawText(0), "xabc");
+}
+
+TEST(EasyUndoSteps, PayloadsOnlyWhereNeeded)
+{
+    TEasyEditSource src;
+    Load(src, "abc\n");
+    src.SetCaret(1, 0);
+    src.InsertText("x");
+    src.BreakLine();
+    src.JoinLines();
+    src.BeginUndoGroup();
+    src.EndUndoGroup();
+    for (int i = 0; i < src.UndoList().Count(); ++i) {
+        const TEasyUndoRecord& r = src.UndoList().Items(i);
+        if (r.Kind == ukCaretMove || r.Kind == ukInsert || r.Kind == ukJoin || r.Kind == ukBreak || r.Kind == ukGroupEnd)
+            EXPECT_EQ(r.Change, nullptr) << int(r.Kind);
+    }
+    src.SetCharData({1, 0}, {7, 7});
+    EXPECT_EQ(src.Strings().GetCharValue(0, 2), 7);
+    const uint8_t kind = src.UndoList().Last().Kind;
+    EXPECT_EQ(kind, ukCharData);
+    src.BeginUpdate(opOther);
+    TEasyUndoRecord r = src.UndoList().Pop();
+    src.ApplyUndoRecord(r);
+    src.EndUpdate();
+    EXPECT_NE(src.Strings().GetCharValue(0, 2), 7);
+}
+
+// A vector-of-strings reference for inserts, deletes, breaks, joins and caret placement.
+TEST(EasyUndoDifferential, RandomEditsAgainstReference)
+{
+    for (uint32_t seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rng(seed);
+        TEasyEditSource src;
+        src.SetOptions(DefaultSourceOptions + TEasySourceOptions{SO::srLeaveTrailSpaces} -
+                       TEasySourceOptions{SO::srGroupUndo});
+        Load(src, "alpha\nbeta\n\ngamma delta\n");
+        std::vector<std::string> ref = LinesOf(src);
+        const std::vector<std::string> start = ref;
+        int cx = 0;
+        int cy = 0;
+        for (int step = 0; step < 2500; ++step) {
+            switch (rng() % 5) {
+            case 0: {
+                std::string s(1 + rng() % 3, static_cast<char>('a' + rng() % 26));
+                src.InsertText(s);
+                if (ref.empty())
+                    ref.push_back("");
+                std::string& l = ref[static_cast<size_t>(cy)];
+                if (l.size() < static_cast<size_t>(cx))
+                    l.append(static_cast<size_t>(cx) - l.size(), ' ');
+                l.insert(static_cast<size_t>(cx), s);
+                break;
+            }
+            case 1: {
+                int n = rng() % 4 == 0 ? INT_MAX : 1 + static_cast<int>(rng() % 4);
+                src.DeleteText(n);
+                std::string& l = ref[static_cast<size_t>(cy)];
+                if (static_cast<size_t>(cx) < l.size())
+                    l.erase(static_cast<size_t>(cx), std::min<size_t>(static_cast<size_t>(n), l.size() - cx));
+                break;
+            }
+            case 2: {
+                src.BreakLine();
+                std::string& l = ref[static_cast<size_t>(cy)];
+                std::string tail = static_cast<size_t>(cx) < l.size() ? l.substr(static_cast<size_t>(cx)) : "";
+                if (static_cast<size_t>(cx) < l.size())
+                    l.resize(static_cast<size_t>(cx));
+                ref.insert(ref.begin() + cy + 1, tail);
+                break;
+            }
+            case 3: {
+                src.JoinLines();
+                if (cy + 1 < static_cast<int>(ref.size()) && ref[static_cast<size_t>(cy)].size() <= static_cast<size_t>(cx)) {
+                    std::string& l = ref[static_cast<size_t>(cy)];
+                    l.append(static_cast<size_t>(cx) - l.size(), ' ');
+                    l += ref[static_cast<size_t>(cy) + 1];
+                    ref.erase(ref.begin() + cy + 1);
+                }
+                break;
+            }
+            default: {
+                int y = static_cast<int>(rng() % (ref.size() + 1));
+                int x = static_cast<int>(rng() % 14);
+                src.SetCaret(x, y);
+                cy = std::min(y, static_cast<int>(ref.size()) - 1);
+                cx = x;
+                break;
+            }
+            }
+            ASSERT_EQ(LinesOf(src), ref) << "step " << step;
+            ASSERT_EQ(src.Caret(), (TPoint{cx, cy})) << "step " << step;
+        }
+        while (src.CanUndo())
+            src.Undo();
+        EXPECT_EQ(LinesOf(src), start);
+        while (src.CanRedo())
+            src.Redo();
+        EXPECT_EQ(LinesOf(src), ref);
+    }
+}
