@@ -1,4 +1,4 @@
-// The Qt side of the platform services: the desktop shell, the screen and the keyboard state.
+// The Qt side of the platform services: dialogs, the desktop shell, the screen and the keyboard state.
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
@@ -6,6 +6,8 @@
 
 #include "platform/Services.h"
 #include "platform/qt/QtApplication.h"
+#include "platform/qt/QtDialogs.h"
+#include "platform/qt/QtText.h"
 
 namespace pendrel {
 
@@ -15,7 +17,8 @@ class TQtShell : public IShellService {
 public:
     bool OpenUrl(const std::string& Url) override
     {
-        QUrl url(QString::fromUtf8(Url.c_str()), QUrl::StrictMode);
+        // The URL is document text (Windows-1252); a URL that is not well formed is not opened.
+        QUrl url(ToQString(Url), QUrl::StrictMode);
         if (!url.isValid())
             return false;
         return QDesktopServices::openUrl(url);
@@ -53,6 +56,7 @@ public:
 
 void InstallQtServices()
 {
+    SetDialogService(CreateQtDialogService());
     SetShellService(std::make_unique<TQtShell>());
 }
 

@@ -1,0 +1,322 @@
+// The Qt dialog service: message boxes, input, file, font and colour dialogs, and named modal forms.
+#include "platform/qt/QtDialogs.h"
+
+#include <QApplication>
+#include <QColorDialog>
+#include <QFileDialog>
+#include <QFontDialog>
+#include <QInputDialog>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
+
+#include <algorithm>
+#include <map>
+#include <string_view>
+#include <vector>
+
+#include "platform/qt/QtText.h"
+
+namespace pendrel {
+
+namespace {
+
+std::string_view TrimBlanks(std::string_view S)
+{
+    while (!S.empty() && (S.front() == ' ' || S.front() == '\t'))
+        S.remove_prefix(1);
+    while (!S.empty() && (S.back() == ' ' || S.back() == '\t'))
+        S.remove_suffix(1);
+    return S;
+}
+
+std::vector<std::string_view> Split(std::string_view S, char Separator)
+{
+    std::vector<std::string_view> parts;
+    size_t start = 0;
+    for (;;) {
+        const size_t pos = S.find(Separator, start);
+        if (pos == std::string_view::npos) {
+            parts.push_back(S.substr(start));
+            return parts;
+        }
+        parts.push_back(S.substr(start, pos - start));
+        start = pos + 1;
+    }
+}
+
+// "Text files (*.txt)" -> "Text files": the description's own pattern list goes, ours replaces it.
+std::string_view DropTrailingGroup(std::string_view Desc)
+{
+    Desc = TrimBlanks(Desc);
+    if (Desc.empty() || Desc.back() != ')')
+        return Desc;
+    int depth = 0;
+    for (size_t i = Desc.size(); i-- > 0;) {
+        if (Desc[i] == ')')
+            ++depth;
+        else if (Desc[i] == '(' && --depth == 0)
+            return TrimBlanks(Desc.substr(0, i));
+    }
+    return Desc;  // unbalanced: keep it as it is
+}
+
+std::map<std::string, TModalFormFactory>& FormRegistry()
+{
+    static std::map<std::string, TModalFormFactory> registry;
+    return registry;
+}
+
+QWidget* DialogParent() { return QApplication::activeWindow(); }
+
+// Qt would read "<b>" in a message as markup; our texts are plain.
+void MakeLabelsPlain(QWidget& Dialog)
+{
+    for (QLabel* label : Dialog.findChildren<QLabel*>())
+        label->setTextFormat(Qt::PlainText);
+}
+
+struct TButtonInfo {
+    TMsgDlgBtn Button;
+    QMessageBox::StandardButton Standard;  // NoButton: a button of our own with Text
+    const char* Text;
+    int Result;
+};
+
+// The Help button is left out: this program has no help files to show.
+constexpr TButtonInfo ButtonTable[] = {
+    {TMsgDlgBtn::mbYes, QMessageBox::Yes, nullptr, mrYes},
+    {TMsgDlgBtn::mbNo, QMessageBox::No, nullptr, mrNo},
+    {TMsgDlgBtn::mbOK, QMessageBox::Ok, nullptr, mrOk},
+    {TMsgDlgBtn::mbCancel, QMessageBox::Cancel, nullptr, mrCancel},
+    {TMsgDlgBtn::mbAbort, QMessageBox::Abort, nullptr, mrAbort},
+    {TMsgDlgBtn::mbRetry, QMessageBox::Retry, nullptr, mrRetry},
+    {TMsgDlgBtn::mbIgnore, QMessageBox::Ignore, nullptr, mrIgnore},
+    {TMsgDlgBtn::mbAll, QMessageBox::NoButton, "&All", mrAll},
+    {TMsgDlgBtn::mbNoToAll, QMessageBox::NoToAll, nullptr, mrNoToAll},
+    {TMsgDlgBtn::mbYesToAll, QMessageBox::YesToAll, nullptr, mrYesToAll},
+};
+
+QMessageBox::Icon IconOf(TMsgDlgType DlgType)
+{
+    switch (DlgType) {
+    case TMsgDlgType::mtWarning:
+        return QMessageBox::Warning;
+    case TMsgDlgType::mtError:
+        return QMessageBox::Critical;
+    case TMsgDlgType::mtInformation:
+        return QMessageBox::Information;
+    case TMsgDlgType::mtConfirmation:
+        return QMessageBox::Question;
+    default:
+        return QMessageBox::NoIcon;
+    }
+}
+
+bool RunFileDialog(TFileDialogParams& Params, bool Save)
+{
+    QFileDialog dialog(DialogParent(), ToQString(Params.Title), FileNameToQString(Params.InitialDir));
+    dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    if (Save)
+        dialog.setFileMode(QFileDialog::AnyFile);
+    else
+        dialog.setFileMode(Params.AllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    if (!Params.OverwritePrompt)
+        dialog.setOption(QFileDialog::DontConfirmOverwrite);
+    std::string_view ext = Params.DefaultExt;
+    if (!ext.empty() && ext.front() == '.')
+        ext.remove_prefix(1);
+    if (!ext.empty())
+        dialog.setDefaultSuffix(FileNameToQString(ext));
+
+    const QStringList filters = QtNameFilters(Params.Filter);
+    if (!filters.isEmpty()) {
+        dialog.setNameFilters(filters);
+        const int index = std::clamp(Params.FilterIndex, 1, static_cast<int>(filters.size()));
+        dialog.selectNameFilter(filters[index - 1]);
+    }
+    if (!Params.FileName.empty())
+        dialog.selectFile(FileNameToQString(Params.FileName));
+
+    if (dialog.exec() != QDialog::Accepted)
+        return false;
+    const QStringList chosen = dialog.selectedFiles();
+    if (chosen.isEmpty())
+        return false;
+    Params.Files.clear();
+    for (const QString& name : chosen)
+        Params.Files.push_back(FileNameFromQString(name));
+    Params.FileName = Params.Files.front();
+    if (!filters.isEmpty()) {
+        const auto index = filters.indexOf(dialog.selectedNameFilter());
+        if (index >= 0)
+            Params.FilterIndex = static_cast<int>(index) + 1;
+    }
+    return true;
+}
+
+class TQtDialogs : public IDialogService {
+public:
+    int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int) override
+    {
+        QMessageBox box(DialogParent());
+        box.setWindowTitle(ToQString(MessageDlgCaption(DlgType)));
+        box.setTextFormat(Qt::PlainText);
+        box.setText(ToQString(Msg));
+        box.setIcon(IconOf(DlgType));
+
+        if ((Buttons - TMsgDlgButtons{TMsgDlgBtn::mbHelp}).Empty())
+            Buttons = {TMsgDlgBtn::mbOK};
+        std::vector<std::pair<QAbstractButton*, const TButtonInfo*>> shown;
+        for (const TButtonInfo& info : ButtonTable) {
+            if (!Buttons.Contains(info.Button))
+                continue;
+            QAbstractButton* button = info.Standard != QMessageBox::NoButton
+                                          ? static_cast<QAbstractButton*>(box.addButton(info.Standard))
+                                          : box.addButton(QString::fromLatin1(info.Text), QMessageBox::AcceptRole);
+            shown.emplace_back(button, &info);
+        }
+        auto find = [&](TMsgDlgBtn which) -> QAbstractButton* {
+            for (const auto& [button, info] : shown)
+                if (info->Button == which)
+                    return button;
+            return nullptr;
+        };
+        // The default is OK, else Yes, else Retry; Escape means Cancel, else No, else OK.
+        for (TMsgDlgBtn which : {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbYes, TMsgDlgBtn::mbRetry})
+            if (auto* button = qobject_cast<QPushButton*>(find(which))) {
+                box.setDefaultButton(button);
+                break;
+            }
+        for (TMsgDlgBtn which : {TMsgDlgBtn::mbCancel, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbOK})
+            if (QAbstractButton* button = find(which)) {
+                box.setEscapeButton(button);
+                break;
+            }
+
+        box.exec();
+        QAbstractButton* clicked = box.clickedButton();
+        for (const auto& [button, info] : shown)
+            if (button == clicked)
+                return info->Result;
+        return mrCancel;
+    }
+
+    void ShowMessage(const std::string& Msg) override
+    {
+        QMessageBox box(DialogParent());
+        box.setWindowTitle(ToQString(ApplicationTitle()));
+        box.setTextFormat(Qt::PlainText);
+        box.setText(ToQString(Msg));
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
+    }
+
+    bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override
+    {
+        QInputDialog dialog(DialogParent());
+        dialog.setInputMode(QInputDialog::TextInput);
+        dialog.setWindowTitle(ToQString(Caption));
+        dialog.setLabelText(ToQString(Prompt));
+        dialog.setTextValue(ToQString(Value));
+        MakeLabelsPlain(dialog);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        Value = FromQString(dialog.textValue());
+        return true;
+    }
+
+    bool OpenDialog(TFileDialogParams& Params) override { return RunFileDialog(Params, false); }
+    bool SaveDialog(TFileDialogParams& Params) override { return RunFileDialog(Params, true); }
+
+    // Qt's font dialog has no colour: Params.Color is left as it is.
+    bool FontDialog(TFontDialogParams& Params) override
+    {
+        QFont initial(ToQString(Params.Name));
+        if (Params.Size > 0)
+            initial.setPointSize(Params.Size);
+        initial.setBold(Params.Bold);
+        initial.setItalic(Params.Italic);
+        initial.setUnderline(Params.Underline);
+        initial.setStrikeOut(Params.StrikeOut);
+        bool ok = false;
+        const QFont chosen = QFontDialog::getFont(&ok, initial, DialogParent());
+        if (!ok)
+            return false;
+        Params.Name = FromQString(chosen.family());
+        if (chosen.pointSize() > 0)
+            Params.Size = chosen.pointSize();
+        Params.Bold = chosen.bold();
+        Params.Italic = chosen.italic();
+        Params.Underline = chosen.underline();
+        Params.StrikeOut = chosen.strikeOut();
+        return true;
+    }
+
+    bool ColorDialog(TColor& Color) override
+    {
+        const TColor rgb = ColorToRGB(Color);
+        const QColor initial = (rgb == clNone || rgb == clDefault)
+                                   ? QColor(Qt::black)
+                                   : QColor(GetRValue(rgb), GetGValue(rgb), GetBValue(rgb));
+        const QColor chosen = QColorDialog::getColor(initial, DialogParent());
+        if (!chosen.isValid())
+            return false;
+        Color = RGB(chosen.red(), chosen.green(), chosen.blue());
+        return true;
+    }
+
+    int ShowModal(const std::string& FormName) override
+    {
+        const auto it = FormRegistry().find(FormName);
+        if (it == FormRegistry().end() || !it->second)
+            return mrCancel;
+        std::unique_ptr<QDialog> form = it->second(DialogParent());
+        if (!form)
+            return mrCancel;
+        const int result = form->exec();
+        return result == QDialog::Rejected ? mrCancel : result;
+    }
+};
+
+} // namespace
+
+QStringList QtNameFilters(const std::string& Filter)
+{
+    QStringList filters;
+    if (Filter.empty())
+        return filters;
+    const std::vector<std::string_view> parts = Split(Filter, '|');
+    // Descriptions and patterns alternate; a description without a pattern part is ignored.
+    for (size_t i = 0; i + 1 < parts.size(); i += 2) {
+        std::string patterns;
+        for (std::string_view pattern : Split(parts[i + 1], ';')) {
+            pattern = TrimBlanks(pattern);
+            if (pattern.empty())
+                continue;
+            if (!patterns.empty())
+                patterns += ' ';
+            patterns += pattern == "*.*" ? std::string_view("*") : pattern;
+        }
+        if (patterns.empty())
+            patterns.push_back('*');
+        const std::string_view desc = DropTrailingGroup(parts[i]);
+        std::string entry(desc);
+        if (!entry.empty())
+            entry += ' ';
+        entry += '(';
+        entry += patterns;
+        entry += ')';
+        filters.append(ToQString(entry));
+    }
+    return filters;
+}
+
+void RegisterModalForm(const std::string& Name, TModalFormFactory Factory) { FormRegistry()[Name] = std::move(Factory); }
+
+void UnregisterModalForm(const std::string& Name) { FormRegistry().erase(Name); }
+
+std::unique_ptr<IDialogService> CreateQtDialogService() { return std::make_unique<TQtDialogs>(); }
+
+} // namespace pendrel
