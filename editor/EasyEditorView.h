@@ -1,7 +1,9 @@
 // The editor as its painter and companions see it: state, geometry, queries and change notifications.
 #pragma once
 
+#include <cstdint>
 #include <string>
+#include <vector>
 
 #include "platform/Graphics.h"
 #include "platform/Types.h"
@@ -17,6 +19,9 @@ class TEasyLineNumbers;
 class TEasyLineStyles;
 class TEasyLineDivider;
 class TEasyEditorColors;
+class TCustomEasyEditSource;
+class TEasyWrapList;
+class TEasyControlBackground;
 
 enum class TEasyEditorOption {
     eoPaintGutter, eoPaintMargin, eoPaintWrapBookmark, eoPersistentBlocks, eoOverwriteBlocks, eoEnableDragging,
@@ -117,6 +122,37 @@ public:
     virtual void PageChanged(TEasyPage* Page) = 0;
     // The cached page position is cleared and the scroll range recomputed.
     virtual void PagesUpdated() = 0;
+
+    // ---- what the line painter reads (neutral answers by default) ----
+    virtual bool Enabled() const { return true; }
+    virtual bool ReadOnly() const { return false; }
+    virtual TCustomEasyEditSource* Source() const { return nullptr; }
+    virtual TCustomEasyParser* Parser() const { return nullptr; }
+    // The line's token values, one per character of LineText (the token cache), or null.
+    virtual const std::vector<uint16_t>* LineTokens(int Line) const { return nullptr; }
+    // The wrap map while WordWrap is on (null without wrapping).
+    virtual TEasyWrapList* WrapList() const { return nullptr; }
+    virtual TEasyLineDivider* LineDivider() const { return nullptr; }
+    // The background behind transparent text (null without one).
+    virtual TEasyControlBackground* Background() const { return nullptr; }
+    // The caret as (display column, line).
+    virtual TPoint CaretPos() const { return {}; }
+    // The search match as (display column, line) corners, end exclusive.
+    virtual TPoint SearchMatchStart() const { return {}; }
+    virtual TPoint SearchMatchEnd() const { return {}; }
+    // The two characters (column, line) of a highlighted bracket pair; false when none.
+    virtual bool HighlightedBrackets(TPoint& First, TPoint& Second) const { return false; }
+    // The draw-style event: may replace the token of a character.
+    virtual bool HasDrawStyleHandler() const { return false; }
+    virtual void GetDrawStyle(int Line, int Char, int& Style) {}
+    // The colours of a line's line style, decided from the style and the options; false without one.
+    virtual bool GetLineStyleColors(int Line, TColor& Fore, TColor& Back) const { return false; }
+    // Formatting marks are painted on this line (with eoPaintFormattingMarks).
+    virtual bool LineMarksPainted(int Line) const { return true; }
+    // Folding: lines to visible-line indices and back.
+    virtual bool HiddenLinesUsed() const { return false; }
+    virtual int LineToVisible(int Line) const { return Line; }
+    virtual int VisibleToLine(int Index) const { return Index; }
 };
 
 } // namespace pendrel

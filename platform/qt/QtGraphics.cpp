@@ -12,6 +12,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <map>
+#include <mutex>
 #include <unordered_map>
 
 #include "platform/Cp1252.h"
@@ -77,7 +79,30 @@ bool IsBlankByte(int B)
 
 } // namespace
 
+namespace {
+std::string LookUpFontFamily(std::string_view Name, TFontPitch Pitch);
+}
+
+// Looked up once per name and pitch: asking the font database costs far more than a paint.
 std::string SubstituteFontFamily(std::string_view Name, TFontPitch Pitch)
+{
+    static std::mutex lock;
+    static std::map<std::pair<std::string, int>, std::string> known;
+    std::pair<std::string, int> key{std::string(Name), static_cast<int>(Pitch)};
+    {
+        std::lock_guard<std::mutex> guard(lock);
+        if (auto it = known.find(key); it != known.end())
+            return it->second;
+    }
+    std::string family = LookUpFontFamily(Name, Pitch);
+    std::lock_guard<std::mutex> guard(lock);
+    if (known.size() < 4096)
+        known.emplace(std::move(key), family);
+    return family;
+}
+
+namespace {
+std::string LookUpFontFamily(std::string_view Name, TFontPitch Pitch)
 {
     EnsureGuiApplication();
     const std::string key = Lower(Name);
@@ -99,6 +124,7 @@ std::string SubstituteFontFamily(std::string_view Name, TFontPitch Pitch)
     f.setStyleHint(hint);
     return f.defaultFamily().toStdString();
 }
+} // namespace
 
 const TFontFace& FontFace(const TFont& Font)
 {

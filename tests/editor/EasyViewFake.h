@@ -2,12 +2,15 @@
 #pragma once
 
 #include <algorithm>
+#include <map>
 #include <string>
 #include <vector>
 
 #include "editor/EasyCompanions.h"
 #include "editor/EasyEditorView.h"
 #include "editor/EasyPages.h"
+#include "editor/EasyParser.h"
+#include "editor/EasyTabStops.h"
 
 namespace pendrel::testing {
 
@@ -43,8 +46,8 @@ public:
     const TFont& Font() const override { return EditorFont; }
     TColor Color() const override { return clWindow; }
     TEasyEditorOptions Options() const override { return Opts; }
-    bool HideSelection() const override { return false; }
-    bool Overwrite() const override { return false; }
+    bool HideSelection() const override { return HideSel; }
+    bool Overwrite() const override { return OverwriteMode; }
     TEasyEditorGutter* Gutter() const override { return const_cast<TEasyEditorGutter*>(&GutterObj); }
     TEasyLineNumbers* LineNumbers() const override { return const_cast<TEasyLineNumbers*>(&NumbersObj); }
     TEasyEditorColors* Colors() const override { return const_cast<TEasyEditorColors*>(&ColorsObj); }
@@ -105,6 +108,65 @@ public:
     void RelayoutPages() override { Calls.push_back("RelayoutPages"); }
     void PageChanged(TEasyPage*) override { Calls.push_back("PageChanged"); }
     void PagesUpdated() override { Calls.push_back("PagesUpdated"); }
+
+    // Painter script.
+    bool HideSel = false, OverwriteMode = false, IsReadOnly = false, IsEnabled = true;
+    TCustomEasyParser* ParserObj = nullptr;
+    std::map<int, std::vector<uint16_t>> Tokens;
+    TEasyWrapList* Wraps = nullptr;
+    TEasyLineDivider DividerObj{this};
+    bool UseDivider = false;
+    TPoint Caret;
+    TPoint MatchStart, MatchEnd;
+    bool HasBrackets = false;
+    TPoint BracketA, BracketB;
+    std::map<int, std::pair<TColor, TColor>> LineStyleColors;
+    std::vector<int> Hidden;  // hidden lines, ascending
+
+    bool Enabled() const override { return IsEnabled; }
+    bool ReadOnly() const override { return IsReadOnly; }
+    TCustomEasyParser* Parser() const override { return ParserObj; }
+    const std::vector<uint16_t>* LineTokens(int Line) const override
+    {
+        auto it = Tokens.find(Line);
+        return it == Tokens.end() ? nullptr : &it->second;
+    }
+    TEasyWrapList* WrapList() const override { return Wraps; }
+    TEasyLineDivider* LineDivider() const override
+    {
+        return UseDivider ? const_cast<TEasyLineDivider*>(&DividerObj) : nullptr;
+    }
+    TPoint CaretPos() const override { return Caret; }
+    TPoint SearchMatchStart() const override { return MatchStart; }
+    TPoint SearchMatchEnd() const override { return MatchEnd; }
+    bool HighlightedBrackets(TPoint& A, TPoint& B) const override
+    {
+        A = BracketA;
+        B = BracketB;
+        return HasBrackets;
+    }
+    bool GetLineStyleColors(int Line, TColor& Fore, TColor& Back) const override
+    {
+        auto it = LineStyleColors.find(Line);
+        if (it == LineStyleColors.end())
+            return false;
+        Fore = it->second.first;
+        Back = it->second.second;
+        return true;
+    }
+    bool HiddenLinesUsed() const override { return !Hidden.empty(); }
+    int LineToVisible(int Line) const override
+    {
+        return Line - static_cast<int>(std::lower_bound(Hidden.begin(), Hidden.end(), Line) - Hidden.begin());
+    }
+    int VisibleToLine(int Index) const override
+    {
+        int line = Index;
+        for (int h : Hidden)
+            if (h <= line)
+                ++line;
+        return line;
+    }
 
     void SetLines(int Count)
     {

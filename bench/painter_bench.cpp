@@ -1,0 +1,177 @@
+// Line painter benchmark: one screen of highlighted C++ (60 rows of 120 columns) into an off-screen bitmap.
+#include <benchmark/benchmark.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "CppSourceGenerator.h"
+#include "editor/EasyCompanions.h"
+#include "editor/EasyEditSource.h"
+#include "editor/EasyEditorView.h"
+#include "editor/EasyPages.h"
+#include "editor/EasyPainter.h"
+#include "editor/EasyParser.h"
+
+namespace pendrel {
+namespace {
+
+constexpr int ScreenRows = 60;
+constexpr int ScreenColumns = 120;
+
+std::string CppScheme()
+{
+    const std::filesystem::path p =
+        std::filesystem::path(__FILE__).parent_path().parent_path() / "resources" / "Syntax Schemes" / "CPP.xs";
+    std::ifstream f(p, std::ios::binary);
+    std::ostringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+// The editor as the painter sees it: fixed text with cached tokens, nothing selected.
+class TBenchView : public IEasyEditorView {
+public:
+    TBenchView() : FPages(this), FGutter(this), FNumbers(this), FColors(this)
+    {
+        FFont.SetName("Liberation Mono");
+        FFont.SetSize(10);
+    }
+    std::vector<std::string> Lines;
+    std::map<int, std::vector<uint16_t>> Tokens;
+    TCustomEasyParser* ParserObj = nullptr;
+
+    bool HandleAllocated() const override { return true; }
+    bool Focused() const override { return true; }
+    bool Destroying() const override { return false; }
+    bool InRelayout() const override { return false; }
+    bool CaretAtWrapEnd() const override { return false; }
+    int ClientWidth() const override { return 1000; }
+    int ClientHeight() const override { return 1000; }
+    const TFont& Font() const override { return FFont; }
+    TColor Color() const override { return clWindow; }
+    TEasyEditorOptions Options() const override { return TEasyEditorOptions::FromBits(0xE1F3); }
+    bool HideSelection() const override { return false; }
+    bool Overwrite() const override { return false; }
+    TEasyEditorGutter* Gutter() const override { return const_cast<TEasyEditorGutter*>(&FGutter); }
+    TEasyLineNumbers* LineNumbers() const override { return const_cast<TEasyLineNumbers*>(&FNumbers); }
+    TEasyEditorColors* Colors() const override { return const_cast<TEasyEditorColors*>(&FColors); }
+    int LineCount() const override { return static_cast<int>(Lines.size()); }
+    std::string LineText(int Line) const override { return Lines.at(static_cast<size_t>(Line)); }
+    bool SourceLiveSpell() const override { return false; }
+    bool SourceHighlightUrls() const override { return true; }
+    bool SourceUseTab() const override { return false; }
+    bool SourceUpdating() const override { return false; }
+    int DisplayToChar(int, int Column) const override { return Column; }
+    bool WordWrap() const override { return false; }
+    TEasyPageType PageType() const override { return TEasyPageType::ptNormal; }
+    TEasyPages* Pages() const override { return const_cast<TEasyPages*>(&FPages); }
+    int TopRow() const override { return 0; }
+    int LeftColumn() const override { return 0; }
+    int TextStart() const override { return 0; }
+    int HorzRulerHeight() const override { return 0; }
+    int VertRulerWidth() const override { return 0; }
+    int LineNumberWidth() const override { return 0; }
+    TPoint TextToClient(TPoint Pos) const override { return Pos; }
+    int PainterColumnToPixel(int Column) const override { return Column; }
+    int PainterLineHeight() const override { return 1; }
+    int PainterCalcLinesInRect(TPoint, const TRect&, int& EndChar) override
+    {
+        EndChar = 0;
+        return 0;
+    }
+    int PainterTextHeight(int, int, int, int) override { return 0; }
+    TEasyBlockMode SelectionMode() const override { return TEasyBlockMode::bmNone; }
+    TPoint SelectionStart() const override { return {}; }
+    TPoint SelectionEnd() const override { return {}; }
+    void GetRowSelection(int, int& Start, int& End) const override { Start = End = 0; }
+    std::string RowText(int) const override { return {}; }
+    int TextToRow(TPoint Pos) const override { return Pos.Y; }
+    void DeleteSelection() override {}
+    void Invalidate() override {}
+    void InvalidateRect(const TRect&, bool) override {}
+    void InvalidateSelection() override {}
+    void InvalidateSearchMatch() override {}
+    bool SearchMatchEmpty() const override { return true; }
+    void UpdateTextStart() override {}
+    void UpdateLineNumberWidth() override {}
+    void RelayoutPages() override {}
+    void PageChanged(TEasyPage*) override {}
+    void PagesUpdated() override {}
+    TCustomEasyParser* Parser() const override { return ParserObj; }
+    const std::vector<uint16_t>* LineTokens(int Line) const override
+    {
+        auto it = Tokens.find(Line);
+        return it == Tokens.end() ? nullptr : &it->second;
+    }
+
+private:
+    TFont FFont;
+    TEasyPages FPages;
+    TEasyEditorGutter FGutter;
+    TEasyLineNumbers FNumbers;
+    TEasyEditorColors FColors;
+};
+
+void BM_PaintScreen(benchmark::State& state)
+{
+    const std::string scheme = CppScheme();
+    if (scheme.empty()) {
+        state.SkipWithError("CPP.xs not found");
+        return;
+    }
+    TEasyEditorParser parser;
+    parser.SetRulesText(scheme);
+    TBenchView view;
+    view.ParserObj = &parser;
+    // 60 lines of generated C++, each cut or padded to 120 columns.
+    const std::string source = bench::GenerateCppSource(64 * 1024);
+    size_t b = 0;
+    while (static_cast<int>(view.Lines.size()) < ScreenRows && b < source.size()) {
+        size_t e = source.find('\n', b);
+        if (e == std::string::npos)
+            e = source.size();
+        std::string line = source.substr(b, e - b);
+        b = e + 1;
+        while (line.size() < ScreenColumns)
+            line += line.empty() ? std::string(ScreenColumns, ' ') : " " + line;
+        line.resize(ScreenColumns);
+        view.Lines.push_back(line);
+    }
+    // Tokens cached once, as the token cache keeps them.
+    int lineState = 0;
+    for (size_t l = 0; l < view.Lines.size(); ++l) {
+        const std::string& line = view.Lines[l];
+        std::vector<uint16_t> t(line.size(), EasyNoToken);
+        int pos = 1;
+        while (pos <= static_cast<int>(line.size())) {
+            const int start = pos;
+            const int token = parser.GetToken(lineState, line, pos);
+            if (pos <= start)
+                pos = start + 1;
+            for (int i = start; i < pos && i <= static_cast<int>(line.size()); ++i)
+                t[static_cast<size_t>(i - 1)] = static_cast<uint16_t>(token < 0 ? EasyNoToken : token);
+        }
+        view.Tokens[static_cast<int>(l)] = std::move(t);
+    }
+
+    TEasyPainter painter(view);
+    const int w = ScreenColumns * painter.GetCharWidth(), h = ScreenRows * painter.GetLineHeight();
+    TBitmap bitmap(w, h);
+    painter.SetCanvas(&bitmap.Canvas());
+    painter.HighlightUrls = true;
+    painter.AddRecord({0, 0, w, h}, {0, 0});
+    for (auto _ : state) {
+        TRect r{0, 0, w, h};
+        for (int line = 0; line < ScreenRows; ++line)
+            painter.PaintLine(line, r);
+        benchmark::DoNotOptimize(bitmap.Pixel(0, 0));
+    }
+}
+BENCHMARK(BM_PaintScreen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+} // namespace
+} // namespace pendrel
