@@ -288,38 +288,11 @@ void TFastStringList::ExtendMatch(int& Index, std::string_view Buffer, int& Leng
 
 void TFastStringList::Sort()
 {
+    // Always sorted, so the list's own sort (which skips a sorted list) is bypassed.
     if (Count() > 1)
-        QuickSortItems(0, Count() - 1);
-}
-
-void TFastStringList::QuickSortItems(int L, int R)
-{
-    // The pivot is followed as entries are exchanged.
-    int i = L;
-    do {
-        i = L;
-        int j = R;
-        int p = L + (R - L) / 2;
-        do {
-            while (CompareStrings(FItems[static_cast<size_t>(i)].Text, FItems[static_cast<size_t>(p)].Text) < 0)
-                ++i;
-            while (CompareStrings(FItems[static_cast<size_t>(j)].Text, FItems[static_cast<size_t>(p)].Text) > 0)
-                --j;
-            if (i <= j) {
-                if (i != j)
-                    std::swap(FItems[static_cast<size_t>(i)], FItems[static_cast<size_t>(j)]);
-                if (p == i)
-                    p = j;
-                else if (p == j)
-                    p = i;
-                ++i;
-                --j;
-            }
-        } while (i <= j);
-        if (L < j)
-            QuickSortItems(L, j);
-        L = i;
-    } while (i < R);
+        QuickSort(0, Count() - 1, [this](const TStringList&, int A, int B) {
+            return CompareStrings(FItems[static_cast<size_t>(A)].Text, FItems[static_cast<size_t>(B)].Text);
+        });
 }
 
 // ---- registration lists -----------------------------------------------------------------

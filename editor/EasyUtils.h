@@ -487,7 +487,6 @@ protected:
 private:
     int CompareBuf(const std::string& S, std::string_view Buffer, int Length) const;
     void NoteText(const std::string& S);
-    void QuickSortItems(int L, int R);
     bool FCaseSensitive;
     bool FHasBlanks = false;
 };

@@ -325,6 +325,8 @@ protected:
     int CompareStrings(const std::string& A, const std::string& B) const override;
     virtual void Changed();
     virtual void Changing();
+    // Quicksort of the entries L..R whose pivot follows the exchanges.
+    void QuickSort(int L, int R, const TStringListSortCompare& Compare);
 
     struct TStringItem {
         std::string Text;
@@ -334,7 +336,6 @@ protected:
 
 private:
     void InsertItem(int Index, const std::string& S, TObject* AObject);
-    void QuickSort(int L, int R, const TStringListSortCompare& Compare);
     bool FSorted = false;
     TDuplicates FDuplicates = TDuplicates::dupIgnore;
     bool FCaseSensitive = false;

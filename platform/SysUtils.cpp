@@ -228,18 +228,14 @@ std::string FixedText(double Value, int Decimals, char Thousands)
     return negative ? "-" + body : body;
 }
 
-std::string CurrencyText(double Value, int Decimals)
+} // namespace
+
+std::string PlaceCurrency(const std::string& Amount, bool Negative, const TLocaleSettings& Settings)
 {
-    if (!std::isfinite(Value))
-        return NonFinite(Value);
-    const TLocaleSettings& loc = Locale();
-    bool negative = false;
-    std::string n = std::fabs(Value) >= 1e18 ? GeneralText(std::fabs(Value), kMaxFixedDigits, 0)
-                                              : FixedBody(Value, Decimals, loc.ThousandSeparator, negative);
-    if (std::fabs(Value) >= 1e18)
-        negative = Value < 0;
+    const std::string& n = Amount;
+    const TLocaleSettings& loc = Settings;
     const std::string& c = loc.CurrencyString;
-    if (!negative) {
+    if (!Negative) {
         switch (loc.CurrencyFormat) {
         case 1: return n + c;
         case 2: return c + " " + n;
@@ -265,6 +261,21 @@ std::string CurrencyText(double Value, int Decimals)
     case 15: return "(" + n + " " + c + ")";
     default: return "(" + c + n + ")";
     }
+}
+
+namespace {
+
+std::string CurrencyText(double Value, int Decimals)
+{
+    if (!std::isfinite(Value))
+        return NonFinite(Value);
+    const TLocaleSettings& loc = Locale();
+    bool negative = false;
+    std::string n = std::fabs(Value) >= 1e18 ? GeneralText(std::fabs(Value), kMaxFixedDigits, 0)
+                                              : FixedBody(Value, Decimals, loc.ThousandSeparator, negative);
+    if (std::fabs(Value) >= 1e18)
+        negative = Value < 0;
+    return PlaceCurrency(n, negative, loc);
 }
 
 // ---- Format --------------------------------------------------------------------

@@ -142,6 +142,10 @@ std::string FloatToStr(double Value);
 double StrToFloat(std::string_view S);
 bool TryStrToFloat(std::string_view S, double& Value) noexcept;
 double StrToFloatDef(std::string_view S, double Default) noexcept;
+// Puts the currency string around an amount written without sign, by the locale's
+// positive (CurrencyFormat) or negative (NegCurrFormat) currency form.
+struct TLocaleSettings;
+std::string PlaceCurrency(const std::string& Amount, bool Negative, const TLocaleSettings& Settings);
 
 std::string Trim(std::string_view S);
 std::string TrimLeft(std::string_view S);

@@ -235,35 +235,8 @@ std::string MoneyText(double Value, int Decimals)
     }
     if (dot != std::string::npos)
         grouped += loc.DecimalSeparator + digits.substr(dot + 1);
-    const std::string& c = loc.CurrencyString;
     bool negative = Value < 0 && digits.find_first_not_of("0.") != std::string::npos;
-    if (!negative) {
-        switch (loc.CurrencyFormat) {
-        case 1: return grouped + c;
-        case 2: return c + " " + grouped;
-        case 3: return grouped + " " + c;
-        default: return c + grouped;
-        }
-    }
-    const std::string& n = grouped;
-    switch (loc.NegCurrFormat) {
-    case 1: return "-" + c + n;
-    case 2: return c + "-" + n;
-    case 3: return c + n + "-";
-    case 4: return "(" + n + c + ")";
-    case 5: return "-" + n + c;
-    case 6: return n + "-" + c;
-    case 7: return n + c + "-";
-    case 8: return "-" + n + " " + c;
-    case 9: return "-" + c + " " + n;
-    case 10: return n + " " + c + "-";
-    case 11: return c + " " + n + "-";
-    case 12: return c + " -" + n;
-    case 13: return n + "- " + c;
-    case 14: return "(" + c + " " + n + ")";
-    case 15: return "(" + n + " " + c + ")";
-    default: return "(" + c + n + ")";
-    }
+    return PlaceCurrency(grouped, negative, loc);
 }
 
 // ---- mathematics ------------------------------------------------------------------------------
