@@ -809,6 +809,22 @@ bool SizeAllowed(int64_t W, int64_t H)
     return W >= 1 && H >= 1 && W <= MaxPictureSide && H <= MaxPictureSide && W * H * 4 <= MaxPictureBytes;
 }
 
+// Every chunk of a PNG must lie inside the data: the decoder would otherwise allocate
+// what a damaged length field claims before finding out that the bytes are missing.
+bool PngChunksInside(std::string_view Bytes)
+{
+    size_t at = 8;
+    while (at + 12 <= Bytes.size()) {
+        const uint32_t length = Be32(Bytes, at);
+        if (length > Bytes.size() - at - 12)
+            return false;
+        if (Bytes.substr(at + 4, 4) == "IEND")
+            return true;
+        at += 12 + static_cast<size_t>(length);
+    }
+    return at == Bytes.size();
+}
+
 QImage Normalised(const QImage& Img)
 {
     return Img.convertToFormat(Img.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
@@ -845,7 +861,7 @@ TPictureFormat DecodePicture(std::string_view Bytes, TBitmap& Dest)
         const char* bad = "Not a valid PNG picture";
         if (Bytes.size() < 33 || Bytes.substr(12, 4) != "IHDR")
             throw EInvalidGraphic(bad);
-        if (!SizeAllowed(Be32(Bytes, 16), Be32(Bytes, 20)))
+        if (!SizeAllowed(Be32(Bytes, 16), Be32(Bytes, 20)) || !PngChunksInside(Bytes))
             throw EInvalidGraphic(bad);
         if (Bytes.size() > static_cast<size_t>(INT32_MAX) ||
             !img.loadFromData(reinterpret_cast<const uchar*>(Bytes.data()), static_cast<int>(Bytes.size()), "PNG") || img.isNull())

@@ -181,6 +181,10 @@ TEST(PictureBadInput, ErrorsNameTheFormatAndKeepTheOldPicture)
         // Sides beyond the cap, read from the headers.
         {std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\x01\0\0\0\0\0\x01\x08\x02\0\0\0\0\0\0\0", 33), "Not a valid PNG picture"},
         {std::string("BM\0\0\0\0\0\0\0\0\x36\0\0\0\x28\0\0\0\0\x50\0\0\0\x50\0\0\x01\0\x18\0", 30), "Not a valid BMP picture"},
+        // A chunk whose length field claims far more than the data holds.
+        {std::string("\x89PNG\r\n\x1a\n\0\0\0\x0dIHDR\0\0\0\x03\0\0\0\x03\x08\x06\0\0\0\x56\x28\xb5\xbf"
+                     "\x6e\x67\x00\x25tEXtdate\0\0\0\0\0IEND\xae\x42\x60\x82", 57),
+         "Not a valid PNG picture"},
     };
     for (const Case& c : cases) {
         try {
