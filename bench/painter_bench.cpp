@@ -8,6 +8,17 @@
 #include <string>
 #include <vector>
 
+#ifdef PENDREL_HAVE_QSCINTILLA
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <Qsci/qscilexercpp.h>
+#include <Qsci/qsciscintilla.h>
+#endif
+
+#include <chrono>
+#include <memory>
+
 #include "CppSourceGenerator.h"
 #include "editor/EasyCompanions.h"
 #include "editor/EasyEditSource.h"
@@ -116,8 +127,47 @@ private:
     TEasyEditorColors FColors;
 };
 
+// Milliseconds per screen of the last BM_PaintScreen run, for the peer's ratio.
+double gOursMs = 0;
+
+// The peer paints through widgets, which need a QApplication made before anything else.
+void EnsureWidgetsApplication()
+{
+#ifdef PENDREL_HAVE_QSCINTILLA
+    if (QCoreApplication::instance())
+        return;
+    static int argc = 1;
+    static char name[] = "pendrel_bench";
+    static char* argv[] = {name, nullptr};
+    if (!std::getenv("QT_QPA_PLATFORM"))
+        setenv("QT_QPA_PLATFORM", "offscreen", 0);
+    static std::unique_ptr<QApplication> app = std::make_unique<QApplication>(argc, argv);
+#endif
+}
+
+// The screen both painters show: generated C++ cut or padded to 120 columns.
+std::vector<std::string> ScreenLines()
+{
+    std::vector<std::string> lines;
+    const std::string source = bench::GenerateCppSource(64 * 1024);
+    size_t b = 0;
+    while (static_cast<int>(lines.size()) < ScreenRows && b < source.size()) {
+        size_t e = source.find('\n', b);
+        if (e == std::string::npos)
+            e = source.size();
+        std::string line = source.substr(b, e - b);
+        b = e + 1;
+        while (line.size() < ScreenColumns)
+            line += line.empty() ? std::string(ScreenColumns, ' ') : " " + line;
+        line.resize(ScreenColumns);
+        lines.push_back(line);
+    }
+    return lines;
+}
+
 void BM_PaintScreen(benchmark::State& state)
 {
+    EnsureWidgetsApplication();
     const std::string scheme = CppScheme();
     if (scheme.empty()) {
         state.SkipWithError("CPP.xs not found");
@@ -127,20 +177,7 @@ void BM_PaintScreen(benchmark::State& state)
     parser.SetRulesText(scheme);
     TBenchView view;
     view.ParserObj = &parser;
-    // 60 lines of generated C++, each cut or padded to 120 columns.
-    const std::string source = bench::GenerateCppSource(64 * 1024);
-    size_t b = 0;
-    while (static_cast<int>(view.Lines.size()) < ScreenRows && b < source.size()) {
-        size_t e = source.find('\n', b);
-        if (e == std::string::npos)
-            e = source.size();
-        std::string line = source.substr(b, e - b);
-        b = e + 1;
-        while (line.size() < ScreenColumns)
-            line += line.empty() ? std::string(ScreenColumns, ' ') : " " + line;
-        line.resize(ScreenColumns);
-        view.Lines.push_back(line);
-    }
+    view.Lines = ScreenLines();
     // Tokens cached once, as the token cache keeps them.
     int lineState = 0;
     for (size_t l = 0; l < view.Lines.size(); ++l) {
@@ -164,14 +201,64 @@ void BM_PaintScreen(benchmark::State& state)
     painter.SetCanvas(&bitmap.Canvas());
     painter.HighlightUrls = true;
     painter.AddRecord({0, 0, w, h}, {0, 0});
+    const auto started = std::chrono::steady_clock::now();
     for (auto _ : state) {
         TRect r{0, 0, w, h};
         for (int line = 0; line < ScreenRows; ++line)
             painter.PaintLine(line, r);
         benchmark::DoNotOptimize(bitmap.Pixel(0, 0));
     }
+    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - started;
+    if (state.iterations() > 0)
+        gOursMs = spent.count() / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_PaintScreen)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The same screen, font and size painted by the peer component with its C++ lexer into a QImage.
+void BM_PaintScreenPeer(benchmark::State& state)
+{
+#ifdef PENDREL_HAVE_QSCINTILLA
+    EnsureWidgetsApplication();
+    if (!qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        state.SkipWithError("the peer needs a QApplication; run it in a process of its own");
+        return;
+    }
+    QFont font("Liberation Mono");
+    font.setPointSize(10);
+    QsciScintilla editor;
+    QsciLexerCPP lexer;
+    lexer.setDefaultFont(font);
+    lexer.setFont(font, -1);
+    editor.setLexer(&lexer);
+    editor.setMarginWidth(0, 0);
+    editor.setMarginWidth(1, 0);
+    editor.setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    editor.setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    std::string text;
+    for (const std::string& line : ScreenLines())
+        text += line + "\n";
+    editor.setText(QString::fromLatin1(text.data(), static_cast<qsizetype>(text.size())));
+    const QFontMetrics metrics(font);
+    const int w = ScreenColumns * metrics.horizontalAdvance('x') + 8;
+    const int h = ScreenRows * metrics.height() + 8;
+    editor.resize(w, h);
+    QImage image(w, h, QImage::Format_RGB32);
+    editor.render(&image);  // lexes the text once, as the cached tokens on our side
+    const auto started = std::chrono::steady_clock::now();
+    for (auto _ : state) {
+        editor.render(&image);
+        benchmark::DoNotOptimize(image.pixel(0, 0));
+    }
+    const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - started;
+    if (state.iterations() > 0 && gOursMs > 0) {
+        const double peerMs = spent.count() / static_cast<double>(state.iterations());
+        state.counters["ours_over_peer"] = gOursMs / peerMs;
+    }
+#else
+    state.SkipWithError("peer component not installed (Debian libqscintilla2-qt6-dev)");
+#endif
+}
+BENCHMARK(BM_PaintScreenPeer)->Unit(benchmark::kMillisecond)->Repetitions(5)->ReportAggregatesOnly(true);
 
 } // namespace
 } // namespace pendrel
