@@ -1,9 +1,13 @@
-// Seeded generator of C++-like source text for the tokenizer benchmark.
+// Seeded generator of C++-like source text for the benchmarks, and the scheme that highlights it.
 #pragma once
 
 #include <cstdint>
+#include <filesystem>
+#include <fstream>
 #include <random>
+#include <sstream>
 #include <string>
+#include <vector>
 
 namespace pendrel::bench {
 
@@ -88,6 +92,23 @@ inline std::string GenerateCppSource(size_t Bytes, uint32_t Seed = 20240613)
         }
     }
     return out;
+}
+
+// The shipped C/C++ scheme, from the source tree or from beside the built program; empty when missing.
+inline std::string CppSchemeText()
+{
+    const std::vector<std::filesystem::path> candidates = {
+        std::filesystem::path(__FILE__).parent_path().parent_path() / "resources" / "Syntax Schemes" / "CPP.xs",
+        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "Syntax Schemes" / "CPP.xs"};
+    for (const auto& c : candidates) {
+        std::ifstream f(c, std::ios::binary);
+        if (f) {
+            std::ostringstream s;
+            s << f.rdbuf();
+            return s.str();
+        }
+    }
+    return "";
 }
 
 } // namespace pendrel::bench

@@ -50,22 +50,6 @@ std::vector<std::string> GenerateLines(int Count, uint32_t Seed)
     return lines;
 }
 
-std::string SchemeText()
-{
-    std::vector<std::filesystem::path> candidates = {
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "resources" / "Syntax Schemes" / "CPP.xs",
-        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "Syntax Schemes" / "CPP.xs"};
-    for (const auto& c : candidates) {
-        std::ifstream f(c, std::ios::binary);
-        if (f) {
-            std::ostringstream s;
-            s << f.rdbuf();
-            return s.str();
-        }
-    }
-    return "";
-}
-
 size_t HeapInUse()
 {
     struct mallinfo2 mi = mallinfo2();
@@ -100,7 +84,7 @@ struct TModel {
 
     TModel()
     {
-        std::string scheme = SchemeText();
+        std::string scheme = bench::CppSchemeText();
         if (scheme.empty())
             return;
         Parser.SetRulesText(scheme);

@@ -44,22 +44,6 @@ const std::string& SourceFile()
     return path;
 }
 
-std::string SchemeText()
-{
-    std::vector<std::filesystem::path> candidates = {
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "resources" / "Syntax Schemes" / "CPP.xs",
-        std::filesystem::read_symlink("/proc/self/exe").parent_path().parent_path() / "bin" / "Syntax Schemes" / "CPP.xs"};
-    for (const auto& c : candidates) {
-        std::ifstream f(c, std::ios::binary);
-        if (f) {
-            std::ostringstream s;
-            s << f.rdbuf();
-            return s.str();
-        }
-    }
-    return "";
-}
-
 double OursMBps = 0;
 
 // CPU time of this thread: the figures stay comparable on a busy machine.
@@ -72,7 +56,7 @@ double ThreadSeconds()
 
 void BM_TokenizeCpp(benchmark::State& state)
 {
-    std::string scheme = SchemeText();
+    std::string scheme = bench::CppSchemeText();
     if (scheme.empty()) {
         state.SkipWithError("CPP.xs not found");
         return;

@@ -33,16 +33,6 @@ namespace {
 constexpr int ScreenRows = 60;
 constexpr int ScreenColumns = 120;
 
-std::string CppScheme()
-{
-    const std::filesystem::path p =
-        std::filesystem::path(__FILE__).parent_path().parent_path() / "resources" / "Syntax Schemes" / "CPP.xs";
-    std::ifstream f(p, std::ios::binary);
-    std::ostringstream s;
-    s << f.rdbuf();
-    return s.str();
-}
-
 // The editor as the painter sees it: fixed text with cached tokens, nothing selected.
 class TBenchView : public IEasyEditorView {
 public:
@@ -168,7 +158,7 @@ std::vector<std::string> ScreenLines()
 void BM_PaintScreen(benchmark::State& state)
 {
     EnsureWidgetsApplication();
-    const std::string scheme = CppScheme();
+    const std::string scheme = bench::CppSchemeText();
     if (scheme.empty()) {
         state.SkipWithError("CPP.xs not found");
         return;
