@@ -31,14 +31,6 @@ bool CapPen(TPen& Pen)
     return true;
 }
 
-template <class T>
-bool Store(T& Field, const T& Value)
-{
-    if (Field == Value)
-        return false;
-    Field = Value;
-    return true;
-}
 
 } // namespace
 

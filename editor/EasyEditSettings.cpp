@@ -529,50 +529,38 @@ void TEasyEditSettings::Changed()
 
 void TEasyEditSettings::SetOptions(TEasyEditorOptions Value)
 {
-    if (Value == FOptions)
-        return;
-    FOptions = Value;
-    Changed();
+    if (Store(FOptions, Value))
+        Changed();
 }
 
 void TEasyEditSettings::SetKeyMapping(TEasyKeyMapping Value)
 {
-    if (Value == FKeyMapping)
-        return;
-    FKeyMapping = Value;
-    Changed();
+    if (Store(FKeyMapping, Value))
+        Changed();
 }
 
 void TEasyEditSettings::SetColor(TColor Value)
 {
-    if (Value == FColor)
-        return;
-    FColor = Value;
-    Changed();
+    if (Store(FColor, Value))
+        Changed();
 }
 
 void TEasyEditSettings::SetBlockIndent(int Value)
 {
-    if (Value == FBlockIndent)
-        return;
-    FBlockIndent = Value;
-    Changed();
+    if (Store(FBlockIndent, Value))
+        Changed();
 }
 
 void TEasyEditSettings::SetPageType(TEasyPageType Value)
 {
-    if (Value == FPageType)
-        return;
-    FPageType = Value;
-    Changed();
+    if (Store(FPageType, Value))
+        Changed();
 }
 
 void TEasyEditSettings::SetSourceOptions(TEasySourceOptions Value)
 {
-    if (Value == FSourceOptions)
-        return;
-    FSourceOptions = Value;
-    Changed();
+    if (Store(FSourceOptions, Value))
+        Changed();
 }
 
 void TEasyEditSettings::SetTabStops(const std::string& Value)

@@ -10,14 +10,6 @@ namespace pendrel {
 namespace {
 int GPixelsPerInch = 96;
 
-template <class T>
-bool Store(T& Field, const T& Value)
-{
-    if (Field == Value)
-        return false;
-    Field = Value;
-    return true;
-}
 } // namespace
 
 int ScreenPixelsPerInch() { return GPixelsPerInch; }

@@ -181,6 +181,16 @@ constexpr auto fsStrikeOut = TFontStyle::fsStrikeOut;
 // Horizontal alignment: left 0, right 1, centre 2.
 enum class TAlignment { taLeftJustify, taRightJustify, taCenter };
 
+// Writes Value into Field when they differ; True when Field changed (the setters' test).
+template <class T>
+bool Store(T& Field, const T& Value)
+{
+    if (Field == Value)
+        return false;
+    Field = Value;
+    return true;
+}
+
 // Virtual-key codes, numbered as the keyboard messages number them.
 namespace vk {
 constexpr uint16_t VK_LBUTTON = 0x01, VK_RBUTTON = 0x02, VK_CANCEL = 0x03, VK_MBUTTON = 0x04;
