@@ -3,6 +3,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <string_view>
 
 namespace pendrel {
 
@@ -21,6 +22,18 @@ TDialogAnswer Cancelling(TDialogKind Kind)
     a.Accept = false;
     a.Result = mrCancel;
     return a;
+}
+
+// A save dialog adds the default extension to a chosen name that has none.
+std::string WithDefaultExt(const std::string& Name, std::string_view Ext)
+{
+    if (!Ext.empty() && Ext.front() == '.')
+        Ext.remove_prefix(1);
+    const size_t slash = Name.rfind('/');
+    const size_t base = slash == std::string::npos ? 0 : slash + 1;
+    if (Ext.empty() || base >= Name.size() || Name.find('.', base) != std::string::npos)
+        return Name;
+    return Name + "." + std::string(Ext);
 }
 
 std::string Describe(const TDialogCall& Call)
@@ -171,6 +184,15 @@ TScriptedDialogs& TScriptedDialogs::AnswerShowModal(int Result)
 
 TScriptedDialogs& TScriptedDialogs::Cancel(TDialogKind Kind) { return Answer(Cancelling(Kind)); }
 
+TScriptedDialogs& TScriptedDialogs::WhileAsked(std::function<void()> Fn)
+{
+    if (FAnswers.empty())
+        Fail("WhileAsked without a queued answer");
+    else
+        FAnswers.back().WhileAsked = std::move(Fn);
+    return *this;
+}
+
 const TDialogCall& TScriptedDialogs::LastCall() const
 {
     static const TDialogCall none;
@@ -194,6 +216,12 @@ TDialogAnswer TScriptedDialogs::Take(TDialogCall Call)
     }
     TDialogAnswer answer = std::move(FAnswers.front());
     FAnswers.pop_front();
+    if (answer.WhileAsked) {
+        // Taken out first: the callback may ask further dialogs of its own.
+        const std::function<void()> whileAsked = std::move(answer.WhileAsked);
+        answer.WhileAsked = nullptr;
+        whileAsked();
+    }
     return answer;
 }
 
@@ -241,6 +269,9 @@ bool TScriptedDialogs::FileDialog(TFileDialogParams& Params, TDialogKind Kind)
     if (!answer.Accept || answer.Files.empty())
         return false;
     Params.Files = std::move(answer.Files);
+    if (Kind == TDialogKind::dkSaveDialog)
+        for (std::string& name : Params.Files)
+            name = WithDefaultExt(name, Params.DefaultExt);
     Params.FileName = Params.Files.front();
     if (answer.FilterIndex > 0)
         Params.FilterIndex = answer.FilterIndex;
@@ -273,6 +304,17 @@ bool TScriptedDialogs::ColorDialog(TColor& Color)
         return false;
     Color = answer.Color;
     return true;
+}
+
+void TScriptedDialogs::ShowException(const std::string& Msg)
+{
+    TDialogCall call;
+    call.Kind = TDialogKind::dkMessageDlg;
+    call.Caption = ApplicationTitle();
+    call.Text = Msg;
+    call.DlgType = TMsgDlgType::mtError;
+    call.Buttons = {TMsgDlgBtn::mbOK};
+    Take(std::move(call));
 }
 
 int TScriptedDialogs::ShowModal(const std::string& FormName)

@@ -39,6 +39,9 @@ struct TDialogAnswer {
     int FilterIndex = 0;           // open and save: the chosen filter, 0 keeps the one asked
     TFontDialogParams Font;
     TColor Color = clBlack;
+    // Runs while the dialog is up, after the call was recorded and before the answer returns
+    // (what the user or a timer does meanwhile); its exceptions reach the caller.
+    std::function<void()> WhileAsked;
 };
 
 class TScriptedDialogs;
@@ -85,6 +88,11 @@ public:
     TScriptedDialogs& AnswerShowModal(int Result);
     // Cancels the next call of Kind (the Boolean calls answer False, the others mrCancel).
     TScriptedDialogs& Cancel(TDialogKind Kind);
+    // Gives the answer queued last a callback that runs while its dialog is up.
+    TScriptedDialogs& WhileAsked(std::function<void()> Fn);
+    // The answer to a standard exception box (recorded as a MessageDlg with the application
+    // title as caption, the error icon and OK).
+    TScriptedDialogs& AnswerShowException() { return AnswerMessageDlg(mrOk); }
 
     // Every call so far, in order; the answers not used yet; the failures seen.
     const std::vector<TDialogCall>& Calls() const { return FCalls; }
@@ -101,6 +109,7 @@ public:
     bool FontDialog(TFontDialogParams& Params) override;
     bool ColorDialog(TColor& Color) override;
     int ShowModal(const std::string& FormName) override;
+    void ShowException(const std::string& Msg) override;
 
 private:
     friend class TScriptedDialogsScope;

@@ -29,6 +29,8 @@ struct TFileDialogParams {
     bool AllowMultiSelect = false;
     bool OverwritePrompt = true;
     std::vector<std::string> Files;  // out: every chosen file
+    bool FileMustExist = true;  // open: only an existing file can be chosen
+    bool PathMustExist = true;  // save: the chosen file's folder must exist
 };
 
 struct TFontDialogParams {
@@ -53,6 +55,12 @@ public:
     virtual bool ColorDialog(TColor& Color) = 0;
     // A custom modal form known by name; returns its modal result.
     virtual int ShowModal(const std::string& FormName) = 0;
+    // The standard exception box: Msg as it is, the application title as caption, the error
+    // icon and OK. Services without a box of their own show an error message instead.
+    virtual void ShowException(const std::string& Msg)
+    {
+        MessageDlg(Msg, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0);
+    }
 };
 
 // The service in force, and its replacement (returns the previous one).
@@ -79,12 +87,21 @@ public:
     virtual int ScreenBitsPerPixel() = 0;
     // Shift, Alt and Ctrl as they are now.
     virtual TShiftState KeyboardModifiers() = 0;
+    // The primary screen in pixels, and the part of it that windows may use (without the
+    // desktop's panels and docks).
+    virtual TSize ScreenSize() { return {1024, 768}; }
+    virtual TRect WorkArea()
+    {
+        const TSize size = ScreenSize();
+        return {0, 0, size.cx, size.cy};
+    }
 };
 
 IShellService& Shell();
 std::unique_ptr<IShellService> SetShellService(std::unique_ptr<IShellService> Service);
 
-// The headless shell: 96 dots per inch, high colour, no keys down, URLs recorded.
+// The headless shell: a 1024 by 768 screen at 96 dots per inch, high colour, no keys down,
+// URLs recorded.
 class THeadlessShell : public IShellService {
 public:
     bool OpenUrl(const std::string& Url) override

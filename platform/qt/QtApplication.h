@@ -5,9 +5,13 @@
 
 namespace pendrel {
 
+class TCommandLine;
+
 class TQtApplication : public QApplication {
 public:
     TQtApplication(int& argc, char** argv);
+    // Gives the toolkit the program name alone: no argument is ever read as a toolkit option.
+    explicit TQtApplication(TCommandLine& CommandLine);
     ~TQtApplication() override;
     // The backstop: an exception that escapes a handler goes to the application's handler.
     bool notify(QObject* Receiver, QEvent* Event) override;

@@ -3,6 +3,9 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QDialogButtonBox>
+#include <QDir>
+#include <QFileInfo>
 #include <QFileDialog>
 #include <QFontDialog>
 #include <QInputDialog>
@@ -16,6 +19,8 @@
 #include <string_view>
 #include <vector>
 
+#include "platform/AppShell.h"
+#include "platform/Guard.h"
 #include "platform/qt/QtText.h"
 
 namespace pendrel {
@@ -84,7 +89,7 @@ struct TButtonInfo {
     int Result;
 };
 
-// The Help button is left out: this program has no help files to show.
+// Help is shown only while a help handler is installed; it runs the handler and leaves the box open.
 constexpr TButtonInfo ButtonTable[] = {
     {TMsgDlgBtn::mbYes, QMessageBox::Yes, nullptr, mrYes},
     {TMsgDlgBtn::mbNo, QMessageBox::No, nullptr, mrNo},
@@ -96,7 +101,28 @@ constexpr TButtonInfo ButtonTable[] = {
     {TMsgDlgBtn::mbAll, QMessageBox::NoButton, "&All", mrAll},
     {TMsgDlgBtn::mbNoToAll, QMessageBox::NoToAll, nullptr, mrNoToAll},
     {TMsgDlgBtn::mbYesToAll, QMessageBox::YesToAll, nullptr, mrYesToAll},
+    {TMsgDlgBtn::mbHelp, QMessageBox::Help, nullptr, mrNone},
 };
+
+// The Help button of a box: calls the help handler instead of closing the box.
+void MakeHelpButton(QMessageBox& Box, QAbstractButton* Button, int HelpCtx)
+{
+    if (!Button)
+        return;
+    if (auto* buttons = Box.findChild<QDialogButtonBox*>())
+        QObject::disconnect(Button, &QAbstractButton::clicked, buttons, nullptr);
+    QObject::connect(Button, &QAbstractButton::clicked, &Box, [HelpCtx] { Guard([&] { InvokeHelp(HelpCtx); }); });
+}
+
+// A chosen file whose folder is missing; empty when the folder exists.
+QString MissingFolder(const QString& FileName)
+{
+    const QFileInfo info(FileName);
+    if (info.isDir())
+        return {};
+    const QString folder = info.absolutePath();
+    return QFileInfo(folder).isDir() ? QString() : QDir::toNativeSeparators(folder);
+}
 
 QMessageBox::Icon IconOf(TMsgDlgType DlgType)
 {
@@ -120,8 +146,10 @@ bool RunFileDialog(TFileDialogParams& Params, bool Save)
     dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (Save)
         dialog.setFileMode(QFileDialog::AnyFile);
-    else
+    else if (Params.FileMustExist)
         dialog.setFileMode(Params.AllowMultiSelect ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
+    else
+        dialog.setFileMode(QFileDialog::AnyFile);
     if (!Params.OverwritePrompt)
         dialog.setOption(QFileDialog::DontConfirmOverwrite);
     std::string_view ext = Params.DefaultExt;
@@ -139,11 +167,24 @@ bool RunFileDialog(TFileDialogParams& Params, bool Save)
     if (!Params.FileName.empty())
         dialog.selectFile(FileNameToQString(Params.FileName));
 
-    if (dialog.exec() != QDialog::Accepted)
-        return false;
-    const QStringList chosen = dialog.selectedFiles();
-    if (chosen.isEmpty())
-        return false;
+    QStringList chosen;
+    for (;;) {
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        chosen = dialog.selectedFiles();
+        if (chosen.isEmpty())
+            return false;
+        // A save needs an existing folder: the user is told and asked again.
+        const QString missing = Save && Params.PathMustExist ? MissingFolder(chosen.front()) : QString();
+        if (missing.isEmpty())
+            break;
+        QMessageBox box(QMessageBox::Warning, dialog.windowTitle(),
+                        QStringLiteral("The folder \"%1\" does not exist.").arg(missing), QMessageBox::Ok,
+                        DialogParent());
+        box.setTextFormat(Qt::PlainText);
+        box.exec();
+        dialog.selectFile(chosen.front());
+    }
     Params.Files.clear();
     for (const QString& name : chosen)
         Params.Files.push_back(FileNameFromQString(name));
@@ -158,7 +199,7 @@ bool RunFileDialog(TFileDialogParams& Params, bool Save)
 
 class TQtDialogs : public IDialogService {
 public:
-    int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int) override
+    int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) override
     {
         QMessageBox box(DialogParent());
         box.setWindowTitle(ToQString(MessageDlgCaption(DlgType)));
@@ -167,15 +208,20 @@ public:
         box.setIcon(IconOf(DlgType));
 
         if ((Buttons - TMsgDlgButtons{TMsgDlgBtn::mbHelp}).Empty())
-            Buttons = {TMsgDlgBtn::mbOK};
+            Buttons.Include(TMsgDlgBtn::mbOK);
         std::vector<std::pair<QAbstractButton*, const TButtonInfo*>> shown;
         for (const TButtonInfo& info : ButtonTable) {
             if (!Buttons.Contains(info.Button))
                 continue;
+            if (info.Button == TMsgDlgBtn::mbHelp && !HasHelpHandler())
+                continue;
             QAbstractButton* button = info.Standard != QMessageBox::NoButton
                                           ? static_cast<QAbstractButton*>(box.addButton(info.Standard))
                                           : box.addButton(QString::fromLatin1(info.Text), QMessageBox::AcceptRole);
-            shown.emplace_back(button, &info);
+            if (info.Button == TMsgDlgBtn::mbHelp)
+                MakeHelpButton(box, button, HelpCtx);
+            else
+                shown.emplace_back(button, &info);
         }
         auto find = [&](TMsgDlgBtn which) -> QAbstractButton* {
             for (const auto& [button, info] : shown)
@@ -201,6 +247,17 @@ public:
             if (button == clicked)
                 return info->Result;
         return mrCancel;
+    }
+
+    void ShowException(const std::string& Msg) override
+    {
+        QMessageBox box(DialogParent());
+        box.setWindowTitle(ToQString(ApplicationTitle()));
+        box.setTextFormat(Qt::PlainText);
+        box.setText(ToQString(Msg));
+        box.setIcon(QMessageBox::Critical);
+        box.setStandardButtons(QMessageBox::Ok);
+        box.exec();
     }
 
     void ShowMessage(const std::string& Msg) override

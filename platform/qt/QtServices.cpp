@@ -38,6 +38,19 @@ public:
         QScreen* s = QGuiApplication::primaryScreen();
         return s ? s->depth() : 32;
     }
+    TSize ScreenSize() override
+    {
+        QScreen* s = QGuiApplication::primaryScreen();
+        return s ? TSize{s->size().width(), s->size().height()} : IShellService::ScreenSize();
+    }
+    TRect WorkArea() override
+    {
+        QScreen* s = QGuiApplication::primaryScreen();
+        if (!s)
+            return IShellService::WorkArea();
+        const QRect r = s->availableGeometry();
+        return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    }
     TShiftState KeyboardModifiers() override
     {
         Qt::KeyboardModifiers m = QGuiApplication::queryKeyboardModifiers();
