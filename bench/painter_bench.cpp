@@ -14,6 +14,8 @@
 #include <QPainter>
 #include <Qsci/qscilexercpp.h>
 #include <Qsci/qsciscintilla.h>
+
+#include "BenchApplication.h"
 #endif
 
 #include <chrono>
@@ -124,14 +126,7 @@ double gOursMs = 0;
 void EnsureWidgetsApplication()
 {
 #ifdef PENDREL_HAVE_QSCINTILLA
-    if (QCoreApplication::instance())
-        return;
-    static int argc = 1;
-    static char name[] = "pendrel_bench";
-    static char* argv[] = {name, nullptr};
-    if (!std::getenv("QT_QPA_PLATFORM"))
-        setenv("QT_QPA_PLATFORM", "offscreen", 0);
-    static std::unique_ptr<QApplication> app = std::make_unique<QApplication>(argc, argv);
+    pendrel::bench::EnsureWidgetsApplication();
 #endif
 }
 

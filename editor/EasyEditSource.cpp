@@ -194,6 +194,12 @@ void TCustomEasyEditSource::EndUpdate()
 
 void TCustomEasyEditSource::NotifyListeners(intptr_t Param) { FListeners.Notify(this, Param); }
 
+void TCustomEasyEditSource::NotifyLinesChanged(int First, int Last)
+{
+    TEasyChangeNotification n{cnLinesChanged, nullptr, {First, Last}};
+    NotifyListeners(reinterpret_cast<intptr_t>(&n));
+}
+
 void TCustomEasyEditSource::MarkChanged(int FromCol, int ToCol, bool Edit, int ToLine, int FromLine)
 {
     ChangeRect.Top = ChangeRect.Top == -1 ? FromLine : std::min(ChangeRect.Top, FromLine);
@@ -225,6 +231,7 @@ void TCustomEasyEditSource::StringsChanged(TObject*)
             ClearUndo();
             InvalidateTokens(from, to);
             FClearModified = true;
+            NotifyLinesChanged(0, INT_MAX);
         }
     }
     if (from < 0)
@@ -537,6 +544,7 @@ void TCustomEasyEditSource::InsertTextAt(const std::string& Text, const std::vec
     BeforeTextChange(static_cast<int>(index), y, Data, n, 1);
     StoreLine(y, line);
     AfterTextChange(static_cast<int>(index), y, 1);
+    NotifyLinesChanged(y, y);
     const bool endChanged = ReparseEdited(y);
     MarkChanged(static_cast<int>(index), ClampInt(static_cast<int64_t>(line.size()), 0, INT_MAX), true,
                 endChanged ? AllToEnd : y, y);
@@ -627,6 +635,7 @@ void TCustomEasyEditSource::DeleteText(int Count)
     BeforeTextChange(static_cast<int>(index), y, nullptr, n, 2);
     StoreLine(y, line);
     AfterTextChange(static_cast<int>(index), y, 2);
+    NotifyLinesChanged(y, y);
     const bool endChanged = ReparseEdited(y);
     MarkChanged(static_cast<int>(index), ClampInt(len, 0, INT_MAX), true, endChanged ? AllToEnd : y, y);
     AdjustMarks(-n, 0);
@@ -669,6 +678,7 @@ void TCustomEasyEditSource::BreakLine()
     if (FOptions.Contains(S::srAllowUndo))
         AddUndoValue(ukBreak, 0);
     AfterTextChange(static_cast<int>(index), y, 4);
+    NotifyLinesChanged(y, y + 1);
     MarkChanged(FCaret.X, AllToEnd, true, AllToEnd, y);
     AdjustMarks(-static_cast<int>(stayed), 1);
     if (!State.Contains(CS::csUndo))
@@ -718,6 +728,7 @@ void TCustomEasyEditSource::JoinLines()
         }
     }
     AfterTextChange(static_cast<int>(index), y, 3);
+    NotifyLinesChanged(y, y);
     MarkChanged(static_cast<int>(index), AllToEnd, true, AllToEnd, y);
     AdjustMarks(static_cast<int>(index), -1);
 }
@@ -759,6 +770,7 @@ void TCustomEasyEditSource::TrimTrailingBlanks(bool KeepCaret)
         TCounterGuard internal(InternalEdit);
         const int oldLen = static_cast<int>(std::min<size_t>(raw.size(), INT_MAX));
         StoreLine(y, std::string(raw.substr(0, keep)));
+        NotifyLinesChanged(y, y);
         const bool endChanged = ReparseLine(y);
         MarkChanged(static_cast<int>(keep), oldLen, true, endChanged ? AllToEnd : y, y);
     }

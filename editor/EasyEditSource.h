@@ -123,11 +123,13 @@ public:
 
 // The parameter of a listener call that is not the bracket's end.
 struct TEasyChangeNotification {
-    uint8_t Kind = 0;  // 0 caret move past a line end, 10 marks about to shift, 15 stale token data
+    uint8_t Kind = 0;  // 0 caret move past a line end, 6 lines whose text changed, 10 marks about to shift, 15 stale token data
     TRect* Rect = nullptr;
     TPoint Pos;
 };
 constexpr uint8_t cnCaretMove = 0;
+// Pos = (first, last) line whose text changed; last 0x7FFFFFFF = to the end.
+constexpr uint8_t cnLinesChanged = 6;
 constexpr uint8_t cnMarksShift = 10;
 constexpr uint8_t cnTokensStale = 15;
 
@@ -297,6 +299,8 @@ public:
 
 protected:
     void NotifyListeners(intptr_t Param);
+    // Tells the views which lines changed their text (kind 6).
+    void NotifyLinesChanged(int First, int Last);
     void RereadDelimiters();
 
 private:

@@ -1,4 +1,4 @@
-// Fuzz target for the settings store: both settings objects load from any store file and push to a source and a parser.
+// Fuzz target for the settings store: both settings objects load from any store file and push to an editor, a source and a parser.
 // links: pendrel_editor
 #include <cstddef>
 #include <cstdint>
@@ -9,8 +9,10 @@
 #include <unistd.h>
 
 #include "editor/EasyEditSettings.h"
+#include "editor/EasyEditor.h"
 #include "editor/EasyEditSource.h"
 #include "editor/EasyParser.h"
+#include "platform/EditorHost.h"
 #include "platform/Registry.h"
 
 using namespace pendrel;
@@ -47,6 +49,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     parser.SetUseGlobalSettings(true);
     source.Strings().Add("alpha\tbeta gamma");
     source.Strings().Add("  delta");
+    THeadlessHost host;
+    TEasyEdit editor;
+    editor.SetHost(&host);
+    editor.SetEditSource(&source);
+    editor.SetUseGlobalSettings(true);
     {
         // Loading and the push must never raise, whatever the store holds.
         TEasySettingsFinalization settings;
@@ -56,6 +63,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         edit.EndUpdate();
         if (source.TabStops() != edit.TabStops())
             std::abort();
+        // The editor took what the settings hold.
+        if (editor.Options() != edit.Options() || editor.BlockIndent() != edit.BlockIndent() ||
+            editor.PageType() != edit.PageType())
+            std::abort();
+        editor.SelectAll();
+        editor.ScrollCaretIntoView();
         search.SetFirstSearch(true);
         TPoint pos{1, 0};
         int len = 0;

@@ -178,7 +178,8 @@ void TQtEditorHost::CreateCaret(int Width, int Height)
     InvalidateCaret();
     FCaretCreated = true;
     FCaretHides = 1;
-    FCaret.setSize(QSize(std::max(Width, 1), std::max(Height, 1)));
+    // A zero-size caret (HideCaret) exists but draws nothing.
+    FCaret.setSize(QSize(std::max(Width, 0), std::max(Height, 0)));
 }
 
 void TQtEditorHost::DestroyCaret()
@@ -232,7 +233,8 @@ void TQtEditorHost::SetScrollRange(TScrollBarKind Kind, int Min, int Max, int Pa
         bar->hide();
     } else {
         bar->setMinimum(Min);
-        bar->setMaximum(std::max(Min, std::max(s.Max, Page) - Page + 1));
+        // Range Min..Max with page Page: the thumb's last position is Max - Page + 1.
+        bar->setMaximum(std::max(Min, s.Max - Page + 1));
         bar->setPageStep(std::max(Page, 1));
         bar->setVisible(s.Visible());
     }

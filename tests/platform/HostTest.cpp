@@ -103,7 +103,8 @@ TEST(QtHost, ScrollBarRangeAndPage)
     host.SetScrollRange(TScrollBarKind::sbVertical, 0, 100, -1);
     EXPECT_FALSE(bar->isVisibleTo(&host));
     host.SetScrollRange(TScrollBarKind::sbHorizontal, 0, 5, 10);
-    EXPECT_EQ(host.Bar(TScrollBarKind::sbHorizontal)->maximum(), 1);
+    // A page larger than the range leaves no room to move: max(R - P + 1, 0).
+    EXPECT_EQ(host.Bar(TScrollBarKind::sbHorizontal)->maximum(), 0);
     EXPECT_FALSE(host.Bar(TScrollBarKind::sbHorizontal)->isVisibleTo(&host));
 }
 
