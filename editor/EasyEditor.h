@@ -538,6 +538,18 @@ protected:
     bool FDigitsBusy = false;
     // End of painting, layout and change notifications
 
+public:
+    // Key dispatch, typing and caret movement: EasyEditorKeys.cpp
+    // End of key dispatch, typing and caret movement
+
+public:
+    // Editing commands, clipboard and block insertion: EasyEditorCommands.cpp
+    // End of editing commands, clipboard and block insertion
+
+public:
+    // Mouse, URLs and edit-control messages: EasyEditorMouse.cpp
+    // End of mouse, URLs and edit-control messages
+
 protected:
     TCustomEasyEdit(TComponent* AOwner, const TEasyEditClasses& Classes);
 
