@@ -12,6 +12,12 @@ echo "== Normal build"
 cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DPENDREL_BENCH=ON
 cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
+# Real keyboard, mouse and clipboard input needs an X server.
+if command -v xvfb-run >/dev/null 2>&1; then
+    xvfb-run -a ctest --test-dir build -L editor-x11 --output-on-failure
+else
+    echo "xvfb-run missing: the real-input tests (editor-x11) were skipped"
+fi
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
 cmake -S . -B build-asan -G Ninja -DCMAKE_BUILD_TYPE=Debug -DPENDREL_SANITIZE=ON -DPENDREL_BENCH=OFF \

@@ -223,6 +223,9 @@ public:
     virtual void ClearText();
     virtual void LoadFromStream(TStream& Stream);
     virtual void SaveToStream(TStream& Stream);
+    // A view tells its source about keys that end typing runs (16 Enter, 17 Escape, 63 double click).
+    virtual void KeyNotification(uint8_t Command) { LastKeyNotification = Command; }
+    uint8_t LastKeyNotification = 0;
 
     // ---- caret and editing ----
     void InsertTextAt(const std::string& S, const std::vector<uint16_t>* Data);

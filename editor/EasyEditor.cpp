@@ -147,6 +147,8 @@ TCustomEasyEdit::TCustomEasyEdit(TComponent* AOwner, const TEasyEditClasses& Cla
     FFont->OnChange = [this](TObject* Sender) { FontChanged(Sender); };
     FPainter = FClasses.Painter(*this);
     FKeyMapping = TEasyKeyMapping::kmDefault;
+    FKeyList = std::make_unique<TEasyKeyList>();
+    FillKeyMap(*FKeyList, FKeyMapping);
     FPopupWindow = std::make_unique<TEasyPopupWindow>();
     FHeight = 89;
     FWidth = 185;
@@ -175,6 +177,7 @@ TCustomEasyEdit::~TCustomEasyEdit()
     FDestroying = true;
     EasyEditorList().Remove(this);
     if (FHost) {
+        StopMouseMode();
         FHost->KillTimer(MouseTimerId);
         FHost->KillTimer(AutoCompleteTimerId);
         if (FCaretCreated)
@@ -251,6 +254,7 @@ void TCustomEasyEdit::DestroyWnd()
 {
     if (!FHost)
         return;
+    StopMouseMode();
     FHost->KillTimer(MouseTimerId);
     FHost->KillTimer(AutoCompleteTimerId);
 }
@@ -453,7 +457,13 @@ void TCustomEasyEdit::SetHideSelection(bool Value)
     InvalidateSelection();
 }
 
-void TCustomEasyEdit::SetKeyMapping(TEasyKeyMapping Value) { FKeyMapping = Value; }
+void TCustomEasyEdit::SetKeyMapping(TEasyKeyMapping Value)
+{
+    // The list is refilled; a two-stroke state in progress is kept.
+    FKeyMapping = Value;
+    if (FKeyList)
+        FillKeyMap(*FKeyList, FKeyMapping);
+}
 
 TEasyLineBreak TCustomEasyEdit::LineBreak() const { return Lines().LineBreak; }
 
@@ -694,6 +704,7 @@ void TCustomEasyEdit::DoSourceChanged(TEasyEditSourceStates States)
 
 void TCustomEasyEdit::DoSelectionChanged()
 {
+    UpdateBracketHighlight();
     UpdateRulers();
     if (OnSelectionChanged)
         OnSelectionChanged(this);
@@ -707,6 +718,13 @@ void TCustomEasyEdit::DoBeforeInsertPopup(std::string& S)
 
 void TCustomEasyEdit::DoGutterClick(int Line, int Index)
 {
+    // The folding buttons (images 12 and 13) collapse an expanded block start and expand a collapsed one.
+    if (HiddenLinesUsed() && (Index == 12 || Index == 13) && Line >= 0 && Line < GetLineCount()) {
+        if (Lines().IsLineCollapsed(Line))
+            Lines().SetLineExpanded(Line, true);
+        else if (Lines().IsLineExpanded(Line))
+            Lines().SetLineCollapsed(Line, true);
+    }
     if (OnGutterClick)
         OnGutterClick(this, Line, Index);
 }
@@ -774,7 +792,26 @@ const std::vector<uint16_t>* TCustomEasyEdit::LineTokens(int Line) const
     if (Line >= s.ParsedCount)
         s.ParseUpTo(Line);
     const std::vector<uint16_t>& data = s.Strings().GetCharData(Line);
-    return data.empty() ? nullptr : &data;
+    if (data.empty())
+        return nullptr;
+    const std::string_view raw = s.Strings().RawView(Line);
+    if (!s.HasOption(SO::srUseTab) || raw.find('\t') == std::string_view::npos)
+        return &data;
+    // The painter reads the text with tabs widened: each tab's value spreads over its columns.
+    const size_t shown = LineText(Line).size();
+    FExpandedTokens.clear();
+    FExpandedTokens.reserve(shown);
+    const TTabStopList& stops = s.TabStopList();
+    for (size_t i = 0; i < raw.size() && FExpandedTokens.size() < shown; ++i) {
+        const uint16_t value = i < data.size() ? data[i] : EasyNoToken;
+        size_t width = 1;
+        if (raw[i] == '\t') {
+            const int col = static_cast<int>(FExpandedTokens.size());
+            width = static_cast<size_t>(std::max(stops.NextTabStop(col) - col, 1));
+        }
+        FExpandedTokens.insert(FExpandedTokens.end(), std::min(width, shown - FExpandedTokens.size()), value);
+    }
+    return &FExpandedTokens;
 }
 
 bool TCustomEasyEdit::HighlightedBrackets(TPoint& First, TPoint& Second) const
@@ -1481,7 +1518,11 @@ bool TCustomEasyEdit::MouseWheel(TShiftState, int Delta, int, int)
     return true;
 }
 
-void TCustomEasyEdit::Timer(int) {}
+void TCustomEasyEdit::Timer(int Id)
+{
+    if (Id == MouseTimerId)
+        MouseTimerTick();
+}
 
 void TCustomEasyEdit::ScrollPosIntoView(TPoint Pos)
 {

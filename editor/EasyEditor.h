@@ -13,6 +13,7 @@
 #include "editor/EasyEditSource.h"
 #include "editor/EasyEditorView.h"
 #include "editor/EasyGraphics.h"
+#include "editor/EasyKeyList.h"
 #include "editor/EasyPages.h"
 #include "editor/EasyPainter.h"
 #include "editor/EasySelStrings.h"
@@ -540,14 +541,222 @@ protected:
 
 public:
     // Key dispatch, typing and caret movement: EasyEditorKeys.cpp
+    using TKeyEvent = std::function<void(TObject* Sender, uint16_t& Key, TShiftState Shift)>;
+    using TKeyPressEvent = std::function<void(TObject* Sender, char& Key)>;
+    // Platform key events, fired before the editor handles the key (a handler may clear it).
+    TKeyEvent OnKeyDown;
+    TKeyPressEvent OnKeyPress;
+    TKeyEvent OnKeyUp;
+
+    // Keyboard entry points from the window.
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
+    void KeyPress(char& Key) override;
+    void KeyUp(uint16_t& Key, TShiftState Shift) override;
+    // The notification before shortcuts: runs key-down at once in a two-stroke state or with Alt.
+    bool EarlyKey(uint16_t Key, TShiftState Shift) override;
+    // The keys the control asks the dialog manager for (dlgc* bits).
+    static constexpr uint32_t dlgcWantArrows = 0x01, dlgcWantTab = 0x02, dlgcWantAllKeys = 0x04,
+                              dlgcWantChars = 0x80;
+    uint32_t GetDialogCode() const;
+
+    // The bindings in use and the two-stroke state.
+    TEasyKeyList& KeyList() const { return *FKeyList; }
+    uint8_t KeyState() const { return FKeyState; }
+    void SetKeyState(uint8_t Value) { FKeyState = Value; }
+    bool KeyConsumed() const { return FKeyConsumed != 0; }
+    char LastTypedChar() const { return FLastTypedChar; }
+    bool PopupAllowed() const { return FPopupAllowed; }
+    TPoint PopupAnchor() const { return FPopupAnchor; }
+    char PopupKey() const { return FPopupKey; }
+    // Calls the handler of a binding with its command number.
+    void RunKeyHandler(TEasyKeyHandler Handler, uint8_t Command);
+    // Types S at the caret as one change (overwrite blocks, overwrite mode, live spelling).
+    void TypeText(const std::string& S);
+
+    // Handlers of the command table.
+    void MoveCaret(uint8_t Code);
+    void ExtendSelection(uint8_t Code);
+    void ExtendColumnSelection(uint8_t Code);
+    void UndoCommand(uint8_t Code);
+    void ToggleCommand(uint8_t Code);
+    void GotoMatchingBracket(uint8_t Code = 0);
+    // Find, replace, go-to, templates and incremental search come later; their keys are consumed.
+    virtual void ShowEditDialog(uint8_t Code) {}
+    virtual void FindNext(uint8_t Code) {}
+    virtual void ShowCodeTemplates(uint8_t Code) {}
+    virtual void StartIncrementalSearch(uint8_t Code) {}
+    void Undo();
+    void Redo();
+    // Overwrite written through this editor: also re-creates its caret shape (eoOverwriteCaret).
+    void SetEditorOverwrite(bool Value);
+
+    // The vertical move by (Dx, Dy) (KeepColumn, hidden lines, wrap side, pages).
+    void VerticalMove(int Dx, int Dy);
+    // Ends a running incremental search (a caret move not made by the search itself).
+    void EndIncrementalSearch();
+    // The bracket pair around the caret: recomputed after every caret move and edit.
+    void UpdateBracketHighlight();
+    // Column is 1-based, as the painter passes it.
+    bool IsBracketHighlighted(int Column, int Line) const;
+    TPoint BracketOpen() const { return FBracketOpen; }
+    TPoint BracketClose() const { return FBracketClose; }
+    bool PageMoveActive() const { return FPageMoveActive; }
+    bool KeepColumnActive() const { return FKeepColumn; }
+
+protected:
+    // The keyboard extension of a stream (bmStream) or column (bmColumn) block by a move code.
+    void ExtendBlock(uint8_t Code, TEasyBlockMode Mode);
+    void PageMove(bool Down);
+    void WordLeft();
+    void WordRight();
+    void TokenEnd();
+    void InvalidateCharCell(TPoint Pos);
+
+    std::unique_ptr<TEasyKeyList> FKeyList;
+    bool FPopupAllowed = false;
     // End of key dispatch, typing and caret movement
 
 public:
     // Editing commands, clipboard and block insertion: EasyEditorCommands.cpp
+    // Key handlers: deletions (codes 2, 3, 8-11, 48, 60) and the line break that keeps the caret (51).
+    virtual void DeleteText(uint8_t Code);
+    virtual void InsertText(uint8_t Code);
+    // 16 Enter, 17 Escape, 18 Tab, 19 Shift+Tab.
+    void EditKeyCommand(uint8_t Code);
+    // The clipboard and block commands 22-66; other numbers do nothing.
+    void ExecuteCommand(uint8_t Command);
+    // Each number -1 when not wanted: Before runs, the caret moves, the block it passed runs After.
+    void SelectThenExecute(int Before, int Move, int After, bool RestoreCaret);
+    using TEasyLineOperation = std::function<std::string(TCustomEasyEdit& Editor, const std::string& Line)>;
+    // Replaces each selected line by LineOperation(line); the result becomes the block.
+    void TransformBlock(bool RestoreCaret, const TEasyLineOperation& LineOperation);
+    std::string IndentLine(const std::string& Line) const;
+    std::string UnindentLine(const std::string& Line) const;
+    // Copies or moves the block to the caret in one undo step; False when the caret lies inside it.
+    virtual bool CopyMoveBlock(bool Move);
+    void ToggleBookmark(uint8_t Index);
+    void GotoBookmark(uint8_t Index);
+    // The auto-indent column (ForTab false) or the next tab column (ForTab true).
+    int GetIndentColumn(bool ForTab);
+    const std::string& IndentText() const { return FIndentText; }
+
+    // The clipboard: plain text joined with CR LF, no break after the last line.
+    virtual void CopyToClipboard();
+    virtual void CutToClipboard();
+    virtual void PasteFromClipboard();
+    bool CanPaste() const;
+    // Inserts Lines at the caret as a stream (Mode 1) or column (Mode 2) block; the inserted text
+    // becomes the block.
+    void InsertBlock(const TStrings& Lines, uint8_t Mode);
+    // Replaces the block (or inserts at the caret) with Value, which becomes the block.
+    void SetSelText(const std::string& Value);
+    // The mode of the last block copied in this process: 1 stream, 2 column.
+    static uint8_t LastCopiedMode() { return FLastCopiedMode; }
+    static void SetLastCopiedMode(uint8_t Value) { FLastCopiedMode = Value == 2 ? 2 : 1; }
+
+protected:
+    // Moves the caret by Dy rows for the column insertion (the source's move without word wrap
+    // and hidden lines, else the vertical move).
+    void BlockRowMove(int Dy);
+    // Inserts Lines with mode M at the caret inside the caller's bracket.
+    void InsertBlockLines(const TStrings& Lines, uint8_t Mode);
+    // The display column after Count characters inserted at display column Column of Line.
+    int ColumnAfterInsert(int Line, int Column, int Count) const;
+    // A stream block ending below the last line ends at the text's end instead.
+    void ClampBlockToText();
+    static inline uint8_t FLastCopiedMode = 1;
     // End of editing commands, clipboard and block insertion
 
 public:
     // Mouse, URLs and edit-control messages: EasyEditorMouse.cpp
+    using TEasyDragOverEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y, bool& Accept)>;
+    using TEasyDragDropEvent = std::function<void(TObject* Sender, TObject* Source, int X, int Y)>;
+    // A character range of the edit-control messages: character indexes, line breaks counting 2.
+    struct TEasyCharRange {
+        int cpMin = 0;
+        int cpMax = 0;
+    };
+
+    // ---- mouse (IEditorHostClient) ----
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DblClick() override;
+    bool CursorQuery(int X, int Y) override;
+    void MouseLeave() override;
+    std::string DragText() override;
+    bool DragOver(IEditorHostClient* Source, int X, int Y) override;
+    void DragDrop(IEditorHostClient* Source, int X, int Y, const std::string& Text) override;
+    // The mouse auto-scroll tick (timer 11).
+    void MouseTimerTick();
+    // Ends a running mouse selection or block drag.
+    void StopMouseMode();
+    uint8_t MouseMode() const { return FMouseMode; }
+    bool IsPointInGutter(TPoint Point);
+    virtual bool IsUrlAt(TPoint Point);
+    virtual void JumpToUrlAt(TPoint Pos);
+    virtual void DoUrlJump(const std::string& Url);
+    // The cursor the control keeps while the hand cursor shows over a URL.
+    TCursor SavedCursor() const { return FSavedCursor; }
+    TCursor DragCursor() const { return FDragCursor; }
+    void SetDragCursor(TCursor Value) { FDragCursor = Value; }
+    // The text of the drop being delivered to OnDragDrop.
+    const std::string& DropText() const { return FDropText; }
+    // Platform mouse events, fired before the editor handles the mouse.
+    using TMouseEvent = std::function<void(TObject* Sender, TMouseButton Button, TShiftState Shift, int X, int Y)>;
+    using TMouseMoveEvent = std::function<void(TObject* Sender, TShiftState Shift, int X, int Y)>;
+    TMouseEvent OnMouseDown;
+    TMouseMoveEvent OnMouseMove;
+    TMouseEvent OnMouseUp;
+    TNotifyEvent OnDblClick;
+    TEasyDragOverEvent OnDragOver;
+    TEasyDragDropEvent OnDragDrop;
+
+    // ---- edit-control messages ----
+    // MakeLong(start, end) of the block, 0 without one or when either index exceeds 0xFFFF.
+    uint32_t EmGetSel();
+    TEasyCharRange EmExGetSel();
+    // (0, -1) selects all; answers the selected text's length.
+    int EmSetSel(int Start, int End);
+    int EmExSetSel(const TEasyCharRange& Range);
+    int EmGetSelText(std::string& Text);
+    void EmHideSelection(bool Hide);
+    int EmGetTextRange(const TEasyCharRange& Range, std::string& Text);
+    int EmLineScroll(int Columns, int Lines);
+    int EmGetFirstVisibleLine();
+    int EmGetLineCount();
+    int EmLineIndex(int Line);
+    int EmLineFromChar(int Index);
+    int EmExLineFromChar(int Index);
+    // Copies at most Size characters of the line, no terminating zero; answers the count.
+    int EmGetLine(int Line, int Size, std::string& Text);
+    bool EmGetModify();
+    bool EmCanUndo();
+    bool EmUndo();
+    bool WmUndo();
+    void EmEmptyUndoBuffer();
+    bool EmCanPaste(int Format);
+    // MakeLong of the client point of (column, line) given as MakeLong(column, line).
+    uint32_t EmCharFromPos(uint32_t Param);
+    void WmCut();
+    void WmCopy();
+    void WmPaste();
+
+private:
+    // One tick at a client point.
+    void MouseTick(TPoint Client);
+    // Moves the caret to Target and sets the column or stream block from MouseAnchor to it.
+    void ExtendMouseBlock(TPoint Target, bool Column, uint8_t Side);
+    bool SnapToWord(TPoint& Target);
+    void WidenAnchor();
+    void UpdateUrlCursor(int X, int Y);
+    // The client point under the mouse now.
+    TPoint MouseClientPos() const;
+    bool FWordSnapped = false;
+    bool FAnchorWidened = false;
+    TPoint FLastClientPoint;
+    TCursor FDragCursor = crDrag;
+    std::string FDropText;
     // End of mouse, URLs and edit-control messages
 
 protected:
@@ -601,6 +810,8 @@ protected:
     uint8_t FBlockSide[2] = {0, 0};
     uint8_t FCaretSide = 0;
     mutable uint8_t FConvertSide = 0;
+    // LineTokens of a line with tabs, widened as the painter sees the text; valid until the next call.
+    mutable std::vector<uint16_t> FExpandedTokens;
     TPoint FMarkAnchor{-1, -1};
     TRect FMatchRect;
     uint8_t FKeyState = 0;

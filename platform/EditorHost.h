@@ -50,6 +50,17 @@ public:
     virtual bool MouseWheel(TShiftState Shift, int Delta, int X, int Y) { return false; }
     virtual void Scroll(TScrollBarKind Bar, TScrollCode Code, int Pos) {}
     virtual void Timer(int Id) {}
+    // The cursor query at a client point: True shows the arrow there; False shows the cursor
+    // the control set on the window.
+    virtual bool CursorQuery(int X, int Y) { return false; }
+    // The mouse left the window.
+    virtual void MouseLeave() {}
+    // The text a drag started by BeginDrag carries.
+    virtual std::string DragText() { return {}; }
+    // A drag over the window (Source: the control that started it in this process, or nullptr);
+    // True accepts a drop there.
+    virtual bool DragOver(IEditorHostClient* Source, int X, int Y) { return false; }
+    virtual void DragDrop(IEditorHostClient* Source, int X, int Y, const std::string& Text) {}
 };
 
 struct TScrollBarState {
@@ -106,6 +117,9 @@ public:
     virtual bool Focused() const = 0;
     virtual bool CanFocus() const = 0;
     virtual int WheelScrollLines() const = 0;
+    // Starts a drag of the client's DragText with the window as source: at once, or once the
+    // mouse has moved past the drag distance with the button held.
+    virtual void BeginDrag(bool Immediate) {}
 };
 
 // A window without a screen: fixed size, a switch for "window exists", and a record of what
@@ -157,6 +171,11 @@ public:
     bool Focused() const override { return FFocused; }
     bool CanFocus() const override { return FHandle; }
     int WheelScrollLines() const override { return WheelLines; }
+    void BeginDrag(bool Immediate) override
+    {
+        ++DragStarts;
+        DragImmediate = Immediate;
+    }
 
     // Inbound: paints the invalid area (or Clip) into Canvas and clears the record.
     void Paint(TCanvas& Canvas);
@@ -184,6 +203,8 @@ public:
     TPoint MousePos;
     TShiftState Shift;
     int WheelLines = 3;
+    int DragStarts = 0;
+    bool DragImmediate = false;
     void ClearRecord();
 
 private:

@@ -3,6 +3,11 @@
 
 #include <QApplication>
 #include <QCursor>
+#include <QDrag>
+#include <QDragEnterEvent>
+#include <QDragMoveEvent>
+#include <QDropEvent>
+#include <QMimeData>
 #include <QGuiApplication>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
@@ -19,6 +24,7 @@
 #include "platform/qt/QtGraphics.h"
 #include "platform/qt/QtGuard.h"
 #include "platform/qt/QtKeys.h"
+#include "platform/qt/QtText.h"
 
 namespace pendrel {
 
@@ -84,6 +90,7 @@ TQtEditorHost::TQtEditorHost(QWidget* Parent) : QWidget(Parent)
     setAttribute(Qt::WA_InputMethodEnabled);
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
+    setAcceptDrops(true);
     FBars[0] = new QScrollBar(Qt::Horizontal, this);
     FBars[1] = new QScrollBar(Qt::Vertical, this);
     for (int i = 0; i < 2; ++i) {
@@ -358,7 +365,7 @@ bool TQtEditorHost::event(QEvent* Event)
 {
     if (Event->type() == QEvent::ShortcutOverride) {
         auto* k = static_cast<QKeyEvent*>(Event);
-        const TVirtualKey v = QtKeyToVirtualKey(k->key(), k->modifiers());
+        const TVirtualKey v = KeyEventToVirtualKey(*k);
         bool consumed = false;
         if (v.Key != 0)
             Deliver([&](IEditorHostClient& C) { consumed = C.EarlyKey(v.Key, v.Shift); });
@@ -429,17 +436,21 @@ void TQtEditorHost::keyPressEvent(QKeyEvent* Event)
         FSwallowKey = false;
         return;
     }
-    TVirtualKey v = QtKeyToVirtualKey(Event->key(), Event->modifiers());
+    TVirtualKey v = KeyEventToVirtualKey(*Event);
     uint16_t key = v.Key;
     if (key != 0)
         Deliver([&](IEditorHostClient& C) { C.KeyDown(key, v.Shift); });
     // As with the system's keyboard messages, the character follows even when KeyDown cleared the key.
-    if (const auto ch = KeyPressChar(*Event)) {
+    if (const auto ch = TypedChar(*Event)) {
         if (*ch == 13) {
             bool wants = true;
             Deliver([&](IEditorHostClient& C) { wants = C.WantReturns(); });
-            if (!wants)
+            if (!wants) {
+                // Enter the control does not want goes on to the parent (a dialog's default button).
+                if (key != 0)
+                    Event->ignore();
                 return;
+            }
         }
         char c = static_cast<char>(*ch);
         Deliver([&](IEditorHostClient& C) { C.KeyPress(c); });
@@ -448,7 +459,7 @@ void TQtEditorHost::keyPressEvent(QKeyEvent* Event)
 
 void TQtEditorHost::keyReleaseEvent(QKeyEvent* Event)
 {
-    TVirtualKey v = QtKeyToVirtualKey(Event->key(), Event->modifiers());
+    TVirtualKey v = KeyEventToVirtualKey(*Event);
     uint16_t key = v.Key;
     if (key != 0)
         Deliver([&](IEditorHostClient& C) { C.KeyUp(key, v.Shift); });
@@ -456,12 +467,12 @@ void TQtEditorHost::keyReleaseEvent(QKeyEvent* Event)
 
 void TQtEditorHost::inputMethodEvent(QInputMethodEvent* Event)
 {
-    // Committed text arrives as characters; those outside the code page are dropped.
+    // Committed text arrives as characters; those outside the code page become "?".
     for (char32_t cp : Event->commitString().toUcs4()) {
-        const uint8_t b = UnicodeToCp1252(cp);
-        if (cp < 32 || (b == '?' && cp != U'?'))
+        const auto b = CommittedChar(cp);
+        if (!b)
             continue;
-        char c = static_cast<char>(b);
+        char c = static_cast<char>(*b);
         Deliver([&](IEditorHostClient& C) { C.KeyPress(c); });
     }
     Event->accept();
@@ -476,24 +487,99 @@ void TQtEditorHost::mousePressEvent(QMouseEvent* Event)
 void TQtEditorHost::mouseMoveEvent(QMouseEvent* Event)
 {
     const QPoint p = Event->position().toPoint();
+    if (FDragPending) {
+        if (!(Event->buttons() & Qt::LeftButton)) {
+            FDragPending = false;
+        } else if ((p - FDragFrom).manhattanLength() >= QApplication::startDragDistance()) {
+            FDragPending = false;
+            StartDrag();
+            return;
+        }
+    }
     Deliver([&](IEditorHostClient& C) { C.MouseMove(MouseShift(*Event), p.x(), p.y()); });
+    QueryCursor(p);
 }
 
 void TQtEditorHost::mouseReleaseEvent(QMouseEvent* Event)
 {
+    FDragPending = false;
     const QPoint p = Event->position().toPoint();
     Deliver([&](IEditorHostClient& C) { C.MouseUp(ButtonOf(Event->button()), MouseShift(*Event), p.x(), p.y()); });
+    QueryCursor(p);
 }
 
 void TQtEditorHost::mouseDoubleClickEvent(QMouseEvent* Event)
 {
+    // The press with the double-click flag first, then the double-click notification.
     const QPoint p = Event->position().toPoint();
     TShiftState s = MouseShift(*Event);
     s.Include(ssDouble);
     Deliver([&](IEditorHostClient& C) {
-        C.DblClick();
         C.MouseDown(ButtonOf(Event->button()), s, p.x(), p.y());
+        C.DblClick();
     });
+}
+
+void TQtEditorHost::QueryCursor(const QPoint& P)
+{
+    bool arrow = false;
+    Deliver([&](IEditorHostClient& C) { arrow = C.CursorQuery(P.x(), P.y()); });
+    setCursor(QCursor(arrow ? Qt::ArrowCursor : ShapeOf(FCursor)));
+}
+
+void TQtEditorHost::leaveEvent(QEvent*)
+{
+    Deliver([](IEditorHostClient& C) { C.MouseLeave(); });
+}
+
+void TQtEditorHost::BeginDrag(bool Immediate)
+{
+    if (Immediate) {
+        FDragPending = false;
+        StartDrag();
+        return;
+    }
+    FDragPending = true;
+    FDragFrom = mapFromGlobal(QCursor::pos());
+}
+
+void TQtEditorHost::StartDrag()
+{
+    std::string text;
+    Deliver([&](IEditorHostClient& C) { text = C.DragText(); });
+    auto* data = new QMimeData;  // owned by the drag
+    data->setText(ToQString(text));
+    // The toolkit may delete the drag when it ends; otherwise the window does.
+    auto* drag = new QDrag(this);
+    drag->setMimeData(data);
+    drag->exec(Qt::CopyAction | Qt::MoveAction, Qt::CopyAction);
+}
+
+void TQtEditorHost::dragEnterEvent(QDragEnterEvent* Event)
+{
+    dragMoveEvent(Event);
+}
+
+void TQtEditorHost::dragMoveEvent(QDragMoveEvent* Event)
+{
+    const QPoint p = Event->position().toPoint();
+    // The control that started the drag, when it is one of our windows in this process.
+    auto* host = dynamic_cast<TQtEditorHost*>(Event->source());
+    IEditorHostClient* source = host ? host->FClient : nullptr;
+    bool accept = false;
+    Deliver([&](IEditorHostClient& C) { accept = C.DragOver(source, p.x(), p.y()); });
+    Event->setAccepted(accept);
+}
+
+void TQtEditorHost::dropEvent(QDropEvent* Event)
+{
+    const QPoint p = Event->position().toPoint();
+    // The control that started the drag, when it is one of our windows in this process.
+    auto* host = dynamic_cast<TQtEditorHost*>(Event->source());
+    IEditorHostClient* source = host ? host->FClient : nullptr;
+    const std::string text = Event->mimeData() ? FromQString(Event->mimeData()->text()) : std::string();
+    Deliver([&](IEditorHostClient& C) { C.DragDrop(source, p.x(), p.y(), text); });
+    Event->acceptProposedAction();
 }
 
 void TQtEditorHost::wheelEvent(QWheelEvent* Event)

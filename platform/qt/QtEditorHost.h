@@ -56,6 +56,7 @@ public:
     bool Focused() const override { return hasFocus(); }
     bool CanFocus() const override { return isEnabled() && focusPolicy() != Qt::NoFocus; }
     int WheelScrollLines() const override;
+    void BeginDrag(bool Immediate) override;
 
 protected:
     bool event(QEvent* Event) override;
@@ -71,6 +72,10 @@ protected:
     void mouseReleaseEvent(QMouseEvent* Event) override;
     void mouseDoubleClickEvent(QMouseEvent* Event) override;
     void wheelEvent(QWheelEvent* Event) override;
+    void leaveEvent(QEvent* Event) override;
+    void dragEnterEvent(QDragEnterEvent* Event) override;
+    void dragMoveEvent(QDragMoveEvent* Event) override;
+    void dropEvent(QDropEvent* Event) override;
 
 private:
     void LayoutBars();
@@ -92,6 +97,12 @@ private:
     TCursor FCursor = crDefault;
     bool FScreenCursor = false;
     bool FSwallowKey = false;
+    // A drag waits for the mouse to move past the drag distance from FDragFrom.
+    bool FDragPending = false;
+    QPoint FDragFrom;
+    void StartDrag();
+    // The cursor the client answers for a point (the arrow or the control cursor).
+    void QueryCursor(const QPoint& P);
 };
 
 } // namespace pendrel

@@ -176,4 +176,41 @@ std::optional<uint8_t> KeyPressChar(const QKeyEvent& Event)
     return KeyPressChar(Event.key(), Event.modifiers(), Event.text());
 }
 
+TVirtualKey KeyEventToVirtualKey(int QtKey, Qt::KeyboardModifiers Modifiers, quint32 NativeScanCode)
+{
+    TVirtualKey r = QtKeyToVirtualKey(QtKey, Modifiers);
+    if (r.Key == 0 && !(Modifiers & Qt::KeypadModifier) && NativeScanCode >= 10 && NativeScanCode <= 19)
+        r.Key = static_cast<uint16_t>(NativeScanCode == 19 ? '0' : '1' + (NativeScanCode - 10));
+    return r;
+}
+
+TVirtualKey KeyEventToVirtualKey(const QKeyEvent& Event)
+{
+    return KeyEventToVirtualKey(Event.key(), Event.modifiers(), Event.nativeScanCode());
+}
+
+std::optional<uint8_t> CommittedChar(char32_t Ch)
+{
+    if (Ch < 32 || Ch == 127 || (Ch >= 0x80 && Ch < 0xA0) || Ch > 0x10FFFF || (Ch >= 0xD800 && Ch <= 0xDFFF))
+        return std::nullopt;
+    return UnicodeToCp1252(Ch);
+}
+
+std::optional<uint8_t> TypedChar(int QtKey, Qt::KeyboardModifiers Modifiers, const QString& Text)
+{
+    if ((Modifiers & Qt::AltModifier) && !(Modifiers & Qt::ControlModifier))
+        return std::nullopt;
+    if (const auto c = KeyPressChar(QtKey, Modifiers, Text))
+        return c;
+    // A single character the code page can't hold.
+    if (Text.size() == 1 || (Text.size() == 2 && Text.at(0).isHighSurrogate()))
+        return CommittedChar(Text.toUcs4().value(0));
+    return std::nullopt;
+}
+
+std::optional<uint8_t> TypedChar(const QKeyEvent& Event)
+{
+    return TypedChar(Event.key(), Event.modifiers(), Event.text());
+}
+
 } // namespace pendrel

@@ -27,4 +27,16 @@ TShiftState ShiftStateOf(Qt::KeyboardModifiers Modifiers);
 std::optional<uint8_t> KeyPressChar(int QtKey, Qt::KeyboardModifiers Modifiers, const QString& Text);
 std::optional<uint8_t> KeyPressChar(const QKeyEvent& Event);
 
+// The virtual key of a key event: as QtKeyToVirtualKey, and for a key it does not know, the
+// digit row by its X11 keycode (10-19 give 1-9, 0), so that shifted digits of any layout work.
+TVirtualKey KeyEventToVirtualKey(const QKeyEvent& Event);
+TVirtualKey KeyEventToVirtualKey(int QtKey, Qt::KeyboardModifiers Modifiers, quint32 NativeScanCode);
+
+// The character a key event types into the text: text with Alt and without Ctrl is a system
+// key and types nothing; a printable character outside Windows-1252 types "?".
+std::optional<uint8_t> TypedChar(int QtKey, Qt::KeyboardModifiers Modifiers, const QString& Text);
+std::optional<uint8_t> TypedChar(const QKeyEvent& Event);
+// One committed character of an input method: "?" outside Windows-1252; nothing for controls.
+std::optional<uint8_t> CommittedChar(char32_t Ch);
+
 } // namespace pendrel

@@ -1242,3 +1242,33 @@ TEST_F(ViewSettings, ARoundTripThroughTheStoreReachesNewEditors)
 }
 
 } // namespace
+
+// ---- token values as the painter reads them ---------------------------------------------------
+using ViewTokens = ViewFixture;
+
+// The painter reads the text with tabs widened; the token values must widen with it, or every
+// colour after a tab lands on the wrong character.
+TEST_F(ViewTokens, TokenValuesSpreadOverEachTabsColumns)
+{
+    TEasySourceOptions o = Edit->SourceOptions();
+    o.Include(TEasySourceOption::srUseTab);
+    o.Include(TEasySourceOption::srHighlightUrls);
+    Edit->SetSourceOptions(o);
+    SetText(*Edit, {"a\twww.example.com\tz", "plain www.example.com"});
+    const std::string shown = Edit->LineText(0);
+    ASSERT_EQ(shown, "a       www.example.com z");
+    const std::vector<uint16_t>* tokens = Edit->LineTokens(0);
+    ASSERT_NE(tokens, nullptr);
+    ASSERT_EQ(tokens->size(), shown.size());
+    const uint16_t url = (*tokens)[8];
+    EXPECT_NE(url, EasyNoToken);
+    for (size_t i = 0; i < shown.size(); ++i) {
+        const bool inUrl = i >= 8 && i < 23;
+        EXPECT_EQ((*tokens)[i] == url, inUrl) << "column " << i;
+    }
+    // A line without tabs keeps the stored values.
+    const std::vector<uint16_t>* plain = Edit->LineTokens(1);
+    ASSERT_NE(plain, nullptr);
+    EXPECT_EQ((*plain)[6], url);
+    EXPECT_NE((*plain)[5], url);
+}

@@ -1,0 +1,113 @@
+// The clipboard: the block marker, the service in force and the headless clipboard.
+#include "platform/Clipboard.h"
+
+#include <unistd.h>
+
+#include <QGuiApplication>
+#include <charconv>
+
+#include "platform/qt/QtClipboard.h"
+
+namespace pendrel {
+
+namespace {
+
+std::unique_ptr<IClipboardService>& Installed()
+{
+    static std::unique_ptr<IClipboardService> service;
+    return service;
+}
+
+// The system clipboard once a GUI application exists, the headless one before.
+IClipboardService& Fallback()
+{
+    if (QGuiApplication::instance()) {
+        static std::unique_ptr<IClipboardService> system = CreateQtClipboard();
+        return *system;
+    }
+    static THeadlessClipboard headless;
+    return headless;
+}
+
+long long ProcessId() { return static_cast<long long>(::getpid()); }
+
+} // namespace
+
+std::string EditorBlockMarker(uint8_t Mode)
+{
+    return std::to_string(ProcessId()) + " " + std::to_string(Mode == 2 ? 2 : 1);
+}
+
+bool ParseEditorBlockMarker(std::string_view Marker, uint8_t& Mode)
+{
+    // Exactly "<digits> <1|2>"; anything else is foreign.
+    const size_t blank = Marker.find(' ');
+    if (blank == std::string_view::npos || blank == 0 || blank > 20 || Marker.size() != blank + 2)
+        return false;
+    long long pid = 0;
+    const char* first = Marker.data();
+    const char* last = Marker.data() + blank;
+    auto [ptr, ec] = std::from_chars(first, last, pid);
+    if (ec != std::errc() || ptr != last || pid != ProcessId())
+        return false;
+    const char m = Marker[blank + 1];
+    if (m != '1' && m != '2')
+        return false;
+    Mode = static_cast<uint8_t>(m - '0');
+    return true;
+}
+
+bool IClipboardService::IsOwnText(uint8_t& Mode) const
+{
+    if (!HasText())
+        return false;
+    const std::optional<std::string> marker = EditorMarker();
+    return marker && ParseEditorBlockMarker(*marker, Mode);
+}
+
+IClipboardService& Clipboard()
+{
+    if (Installed())
+        return *Installed();
+    return Fallback();
+}
+
+std::unique_ptr<IClipboardService> SetClipboardService(std::unique_ptr<IClipboardService> Service)
+{
+    std::unique_ptr<IClipboardService> previous = std::move(Installed());
+    Installed() = std::move(Service);
+    return previous;
+}
+
+void THeadlessClipboard::SetEditorText(const std::string& AText, uint8_t Mode)
+{
+    Text = AText;
+    Marker = EditorBlockMarker(Mode);
+    HasImage = false;
+    ++WriteCount;
+}
+
+void THeadlessClipboard::SetText(const std::string& AText)
+{
+    Text = AText;
+    Marker.reset();
+    HasImage = false;
+    ++WriteCount;
+}
+
+void THeadlessClipboard::Clear()
+{
+    Text.reset();
+    Marker.reset();
+    HasImage = false;
+    ++ClearCount;
+}
+
+void THeadlessClipboard::SetImageOnly()
+{
+    Text.reset();
+    Marker.reset();
+    HasImage = true;
+}
+
+} // namespace pendrel
