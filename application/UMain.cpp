@@ -1,13 +1,304 @@
 // The main window: hosts the documents and panels and routes commands to the active document.
 #include "application/UMain.h"
 
+#include <QAction>
+#include <QActionGroup>
 #include <QApplication>
+#include <QClipboard>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDockWidget>
+#include <QLabel>
+#include <QMenuBar>
+#include <QMimeData>
+#include <QStyle>
+#include <QToolBar>
+#include <QTreeWidget>
+#include <QVBoxLayout>
 
+#include <cctype>
+
+#include "application/PDRPlacement.h"
+#include "application/PDStringHolder.h"
+#include "application/UBarItems.h"
+#include "application/UEditorForm.h"
+#include "editor/EasyEditor.h"
+#include "editor/EasyParser.h"
+#include "platform/AppShell.h"
+#include "platform/EditorHost.h"
+#include "platform/FileFacts.h"
 #include "platform/Guard.h"
+#include "platform/IniFiles.h"
+#include "platform/Registry.h"
 #include "platform/Services.h"
 #include "platform/SysUtils.h"
+#include "platform/qt/QtEditorHost.h"
+#include "platform/qt/QtFileDrop.h"
+#include "platform/qt/QtGuard.h"
+#include "platform/qt/QtMainWindowHost.h"
+#include "platform/qt/QtMenuKeys.h"
+#include "platform/qt/QtText.h"
 
 namespace pendrel {
+
+std::string RegistryKey;
+std::string SchemesPath;
+std::string QuickTypePath;
+std::string TemplatesPath;
+std::string EditorIniName;
+std::string ClipTextFileName;
+std::string DatabaseIniName;
+TShiftState MenuKeyShift{ssAlt};
+TShiftState QuickTypeShift{ssShift, ssAlt};
+
+namespace {
+
+constexpr int GroupRTFStandard = 0, GroupRTFExtended = 1, GroupSearch = 2, GroupView = 3, GroupXLSEdit = 4,
+              GroupTEXTEdit = 5;
+
+struct TActionDef {
+    std::string Name;
+    std::string Caption;  // empty: the name with blanks before its inner capitals
+    std::vector<std::string> Keys;
+    int Group = -1;
+};
+
+std::string CaptionOfName(const std::string& Name)
+{
+    std::string s;
+    for (size_t i = 0; i < Name.size(); ++i) {
+        const unsigned char c = static_cast<unsigned char>(Name[i]);
+        if (i > 0 && std::isupper(c) && std::islower(static_cast<unsigned char>(Name[i - 1])))
+            s += ' ';
+        s += Name[i];
+    }
+    return s;
+}
+
+std::vector<TActionDef> ActionDefs()
+{
+    std::vector<TActionDef> d = {
+        {"NewFile", "&New", {"Ctrl+N"}},
+        {"NewRTFFile", "New RT&F", {"Ctrl+Shift+N"}},
+        {"NewXLSFile", "New &XLS", {"Ctrl+Shift+X"}},
+        {"Open", "&Open", {"Ctrl+O"}},
+        {"Save", "&Save", {"Ctrl+S"}},
+        {"SaveAs", "Save &As", {}},
+        {"SaveAll", "Sa&ve All", {}},
+        {"FileClose", "&Close", {"Ctrl+F4"}},
+        {"ImportFromHtml", "Import text from HTML file", {}},
+        {"Print", "&Print ...", {"Ctrl+P"}},
+        {"PrintPreview", "Print Previe&w", {}},
+        {"ExitApplication", "&Exit", {"Alt+X"}},
+        {"Undo", "&Undo", {"Ctrl+Z"}},
+        {"Redo", "&Redo", {"Ctrl+Shift+Z"}},
+        {"Cut", "Cu&t", {"Ctrl+X"}},
+        {"CopyText", "&Copy", {"Ctrl+C", "Ctrl+Ins"}},
+        {"Paste", "&Paste", {"Ctrl+V", "Shift+Ins"}},
+        {"Delete", "&Delete", {"Ctrl+Del"}},
+        {"WordWrap", "&Word Wrap", {"Ctrl+W"}},
+        {"Find", "&Find ...", {"Ctrl+F"}, GroupSearch},
+        {"Replace", "&Replace ...", {"Ctrl+R"}, GroupSearch},
+        {"FindNextOccurence", "Find &Next", {"F3"}, GroupSearch},
+        {"FindIncremental", "&Incremental Search", {"Ctrl+Q"}, GroupSearch},
+        {"GoToLine", "Go To &Line", {"Ctrl+G"}, GroupSearch},
+    };
+    for (const char* kind : {"ToggleBookmark", "GotoBookmark"})
+        for (int i = 0; i <= 9; ++i)
+            d.push_back({kind + std::to_string(i), "Bookmark &" + std::to_string(i), {}, GroupView});
+    const std::vector<TActionDef> rest = {
+        {"FormattingMarks", "Show Formatting &Marks", {}, GroupView},
+        {"PageNormal", "&Normal", {}, GroupView},
+        {"PageBreak", "Page &Break", {}, GroupView},
+        {"PageLayout", "Page &Layout", {}, GroupView},
+        {"GetSyntaxParsers", "", {}},
+        {"SetSyntaxParsers", "", {}},
+        {"ChooseSyntaxParser", "", {}},
+        {"ChangeFont", "&Font", {}, GroupRTFStandard},
+        {"ChangeFontColor", "&Text Color", {}, GroupRTFStandard},
+        {"ChangeFontBackColor", "&Background Color", {}, GroupRTFStandard},
+        {"ChangeFontSize", "Si&ze", {}, GroupRTFStandard},
+        {"IncreaseFontSize", "", {"Ctrl+]"}, GroupRTFStandard},
+        {"DecreaseFontSize", "", {"Ctrl+["}, GroupRTFStandard},
+        {"BoldFont", "&Bold", {"Ctrl+B"}, GroupRTFStandard},
+        {"ItalicFont", "&Italic", {"Ctrl+I"}, GroupRTFStandard},
+        {"UnderlineFont", "&Underline", {"Ctrl+U"}, GroupRTFStandard},
+        {"StrikeoutFont", "&Strikeout", {}, GroupRTFStandard},
+        {"ShowFontDialog", "F&ont properties ...", {}, GroupRTFStandard},
+        {"Bullets", "", {"Ctrl+Alt+B"}, GroupRTFExtended},
+        {"Numbers", "", {"Ctrl+Alt+N"}, GroupRTFExtended},
+        {"AlignLeft", "", {}, GroupRTFStandard},
+        {"AlignCenter", "", {}, GroupRTFStandard},
+        {"AlignRight", "", {}, GroupRTFStandard},
+        {"AlignJustify", "", {}, GroupRTFStandard},
+        {"SubText", "Sub Te&xt", {}, GroupRTFExtended},
+        {"SuperText", "Su&per Text", {}, GroupRTFExtended},
+        {"IncreaseIndent", "", {}, GroupRTFExtended},
+        {"DecreaseIndent", "", {}, GroupRTFExtended},
+        {"InsertImageFromFile", "Ins&ert Image From File", {}, GroupRTFExtended},
+    };
+    d.insert(d.end(), rest.begin(), rest.end());
+    for (const char* n : {"MergeCells", "SplitCells", "SumFunc", "AverageFunc", "CountFunc", "MaxFunc", "MinFunc",
+                          "SortAscending", "SortDescending", "FormatCells"})
+        d.push_back({n, "", {}, GroupXLSEdit});
+    for (int i = 0; i <= 11; ++i)
+        d.push_back({"Border" + std::to_string(i), "", {}, GroupXLSEdit});
+    for (const char* n : {"InsertCells", "DeleteCells", "HideCells", "ShowCells", "InsertRows", "DeleteRows",
+                          "HideRows", "ShowRows", "InsertColumns", "DeleteColumns", "HideColumns", "ShowColumns",
+                          "InsertSheet", "DeleteSheet", "RenameSheet", "AutomaticCalculation", "RecalcFormulas",
+                          "ShowFormulas", "ShowGrid", "ShowHeaders", "ShowCaptions", "R1C1ReferenceStyle"})
+        d.push_back({n, "", {}, GroupXLSEdit});
+    const std::vector<TActionDef> tail = {
+        {"ClipTextAddToMemory", "", {}},
+        {"ClipTextInsertTextToEditor", "", {}},
+        {"ClipTextRenameItem", "Rename", {}},
+        {"ClipTextDeleteItem", "Delete", {}},
+        {"ClipTextAddText", "Add Text", {}},
+        {"ClipTextAddGroup", "Add Group", {}},
+        {"ClipTextAddChildGroup", "Add Child Group", {}},
+        {"ClipTextFullExpand", "Full Expand", {}},
+        {"ClipTextFullColapse", "Full Colapse", {}},
+        {"ClipTextEditText", "Edit Text", {}},
+        {"StyleStandard", "&Standard", {}},
+        {"StyleEnhanced", "&Enhanced", {}},
+        {"StyleUltraFlat", "&Ultra Flat", {}},
+        {"StyleOffice11", "&Office 11", {}},
+        {"StyleWindowsXP", "Windows &XP", {}},
+        {"FullMenuReset", "Full Menu Reset", {}},
+        {"ViewFileExplorer", "&File Explorer", {}},
+        {"ViewClipText", "&Clip Text", {}},
+        {"ViewFormDB", "&Database", {}},
+        {"FileTreeOnLeft", "", {}},
+        {"FileViewIcons", "", {}},
+        {"FileViewSmallIcons", "", {}},
+        {"FileViewList", "", {}},
+        {"FileViewDetail", "", {}},
+        {"FolderUp", "Up One Level", {}},
+        {"FolderNew", "Create New Folder", {}},
+        {"Options", "&Preferences", {"Ctrl+Shift+O"}},
+        {"RegFileTypes", "Associate File &Types", {}},
+        {"HelpContents", "&Help contents", {"F1"}},
+        {"AboutApplication", "&About", {}},
+        // Check buttons of the Options menu.
+        {"StartWithNew", "&Start with new Text file", {}},
+        {"StartWithNewRTF", "Start with new &RTF file", {}},
+        {"StartWithNewXLS", "Start with new &XLS file", {}},
+        {"XLSOptions", "XLS Options", {}},
+        {"DisableInaccessibleToolbarItems", "Disable Inaccessible Toolbar Items", {}},
+        {"UseShowHideOfToolbars", "Hide Inaccessible Toolbar Items", {}},
+    };
+    d.insert(d.end(), tail.begin(), tail.end());
+    return d;
+}
+
+// The 34 stored properties of the main window, in their order.
+const char* const StoredPropLines[] = {
+    "EditorSettings.FlatScrollBars", "EditorSettings.HideScrollBars", "EditorSettings.LineNumbers",
+    "EditorSettings.Ruler", "EditorSettings.Background", "EditorSettings.WordWrap", "EditorSettings.LineBreak",
+    "EditorSettings.LineDivider", "EditorSettings.DefaultPage", "uiComponentPrinterLink.PrinterPage",
+    "uiComponentPrinterLinkXLS.PrinterPage", "uiBarMRUFiles.Items",
+    "uiBarButtonDisableInaccessibleToolbarItems.Down", "uiBarButtonUseShowHideOfToolbars.Down",
+    "uiBarButtonStyleEnhanced.Down", "uiBarButtonStyleStandard.Down", "uiBarButtonStyleUltraFlat.Down",
+    "uiBarButtonStyleOffice11.Down", "uiBarButtonStyleWindowsXP.Down", "uiBarButtonStartWithNew.Down",
+    "uiBarButtonStartWithNewRTF.Down", "uiBarButtonStartWithNewXLS.Down", "PDStringHolder.StringData",
+    "uiBarButtonFileTreeOnLeft.Down", "uiBarButtonFileViewDetails.Down", "uiBarButtonFileViewIcons.Down",
+    "uiBarButtonFileViewList.Down", "uiBarButtonFileViewSmallIcons.Down", "uiBarManager.Style",
+    "uiStatusBar.PaintStyle", "uiDockingManager.ViewStyle", "RzSizePanelShellTree.Align",
+    "RzSizePanelShellTree.Height", "RzSizePanelShellTree.Width"};
+
+// Check buttons: component name, action, pressed at design.
+struct TButtonDef {
+    const char* Name;
+    const char* Action;
+    bool Down;
+};
+const TButtonDef ButtonDefs[] = {
+    {"uiBarButtonDisableInaccessibleToolbarItems", "DisableInaccessibleToolbarItems", true},
+    {"uiBarButtonUseShowHideOfToolbars", "UseShowHideOfToolbars", false},
+    {"uiBarButtonStyleEnhanced", "StyleEnhanced", false},
+    {"uiBarButtonStyleStandard", "StyleStandard", false},
+    {"uiBarButtonStyleUltraFlat", "StyleUltraFlat", false},
+    {"uiBarButtonStyleOffice11", "StyleOffice11", true},
+    {"uiBarButtonStyleWindowsXP", "StyleWindowsXP", false},
+    {"uiBarButtonStartWithNew", "StartWithNew", false},
+    {"uiBarButtonStartWithNewRTF", "StartWithNewRTF", false},
+    {"uiBarButtonStartWithNewXLS", "StartWithNewXLS", false},
+    {"uiBarButtonFileTreeOnLeft", "FileTreeOnLeft", false},
+    {"uiBarButtonFileViewDetails", "FileViewDetail", false},
+    {"uiBarButtonFileViewIcons", "FileViewIcons", false},
+    {"uiBarButtonFileViewList", "FileViewList", false},
+    {"uiBarButtonFileViewSmallIcons", "FileViewSmallIcons", false},
+    {"uiBarButtonWordWrap", "WordWrap", false},
+    {"uiBarButtonFormattingMarks", "FormattingMarks", false},
+    {"uiBarButtonPageNormal", "PageNormal", true},
+    {"uiBarButtonPageBreak", "PageBreak", false},
+    {"uiBarButtonPageLayout", "PageLayout", false},
+    {"uiBarButtonViewClipText", "ViewClipText", false},
+    {"uiBarButtonViewFileExplorer", "ViewFileExplorer", false},
+    {"uiBarButtonViewFormDB", "ViewFormDB", false},
+};
+
+// The editor operations that the input units provide, called when they are there.
+template <class E>
+void EditorUndo(E& Ed)
+{
+    if constexpr (requires { Ed.Undo(); })
+        Ed.Undo();
+    else
+        Ed.EditSource().Undo();
+}
+template <class E>
+void EditorRedo(E& Ed)
+{
+    if constexpr (requires { Ed.Redo(); })
+        Ed.Redo();
+    else
+        Ed.EditSource().Redo();
+}
+template <class E>
+void EditorCut(E& Ed)
+{
+    if constexpr (requires { Ed.CutToClipboard(); })
+        Ed.CutToClipboard();
+}
+template <class E>
+void EditorCopy(E& Ed)
+{
+    if constexpr (requires { Ed.CopyToClipboard(); })
+        Ed.CopyToClipboard();
+}
+template <class E>
+void EditorPaste(E& Ed)
+{
+    if constexpr (requires { Ed.PasteFromClipboard(); })
+        Ed.PasteFromClipboard();
+}
+template <class E>
+void EditorToggleBookmark(E& Ed, int Index)
+{
+    if constexpr (requires { Ed.ToggleBookmark(Index); })
+        Ed.ToggleBookmark(Index);
+    else
+        Ed.EditSource().ToggleBookmark(Index, Ed.GetCaretPos());
+}
+template <class E>
+void EditorGotoBookmark(E& Ed, int Index)
+{
+    if constexpr (requires { Ed.GotoBookmark(Index); })
+        Ed.GotoBookmark(Index);
+    else
+        Ed.EditSource().GotoBookmark(Index);
+}
+
+bool ClipboardHoldsBitmap()
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    return data && data->hasImage();
+}
+
+} // namespace
+
+// ---- construction -------------------------------------------------------------------
 
 TMain::TMain(QWidget* Parent) : QMainWindow(Parent)
 {
@@ -16,21 +307,934 @@ TMain::TMain(QWidget* Parent) : QMainWindow(Parent)
     resize(792, 614);
     setWindowState(windowState() | Qt::WindowMaximized);
     SetApplicationExceptionHandler([this](const std::exception& E) { ApplicationEventsException(E); });
+    FRoot = std::make_unique<TFormRoot>(this, "TMain");
+    FRoot->SetName("Main");
+    FHost = std::make_unique<TMainWindowHost>(*this);
+    CreateInventory();
+    CreateEditorSettings();
+    CreateStorage();
+    BindHandlers();
+    FormCreate();
+    FRoot->Loaded();
 }
 
 TMain::~TMain()
 {
     // Back to the default error box: this window no longer handles errors.
     SetApplicationExceptionHandler({});
+    for (TEditorForm* form : Documents())
+        delete form;
+    FWindowList.clear();
+    FDrop.reset();
+    FMenuKeys.reset();
+    FRoot.reset();
+    FSettingsHost.reset();
+    if (FCursorPushed)
+        QApplication::restoreOverrideCursor();
+}
+
+TuiBarButton* TMain::BarButton(const std::string& Name) const
+{
+    return dynamic_cast<TuiBarButton*>(FRoot->FindComponent(Name));
+}
+
+const char* TMain::PageButtonAction(int PageType)
+{
+    switch (PageType) {
+    case 1:
+        return "PageBreak";
+    case 2:
+        return "PageLayout";
+    default:
+        return "PageNormal";
+    }
+}
+
+void TMain::CreateInventory()
+{
+    TMainWindowHost& h = *FHost;
+    for (const TActionDef& def : ActionDefs())
+        h.AddAction(def.Name, def.Caption.empty() ? CaptionOfName(def.Name) : def.Caption, def.Keys, def.Group);
+
+    // Icons: the style's standard ones where it has one.
+    QStyle* style = QApplication::style();
+    const std::pair<const char*, QStyle::StandardPixmap> icons[] = {
+        {"NewFile", QStyle::SP_FileIcon},          {"Open", QStyle::SP_DialogOpenButton},
+        {"Save", QStyle::SP_DialogSaveButton},     {"FileClose", QStyle::SP_DialogCloseButton},
+        {"Undo", QStyle::SP_ArrowBack},            {"Redo", QStyle::SP_ArrowForward},
+        {"HelpContents", QStyle::SP_DialogHelpButton}, {"Delete", QStyle::SP_TrashIcon},
+        {"FolderUp", QStyle::SP_FileDialogToParent}, {"FolderNew", QStyle::SP_FileDialogNewFolder}};
+    for (const auto& [name, pixmap] : icons)
+        h.Action(name)->setIcon(style->standardIcon(pixmap));
+
+    // The page-type buttons are one radio group.
+    auto* pages = new QActionGroup(this);
+    for (const char* name : {"PageNormal", "PageBreak", "PageLayout"}) {
+        h.Action(name)->setCheckable(true);
+        pages->addAction(h.Action(name));
+    }
+    auto* styles = new QActionGroup(this);
+    for (const char* name : {"StyleStandard", "StyleEnhanced", "StyleUltraFlat", "StyleOffice11", "StyleWindowsXP"}) {
+        h.Action(name)->setCheckable(true);
+        styles->addAction(h.Action(name));
+    }
+
+    auto add = [&](QMenu* Menu, std::initializer_list<const char*> Names) {
+        for (const char* n : Names) {
+            if (std::string(n) == "-")
+                Menu->addSeparator();
+            else
+                Menu->addAction(h.Action(n));
+        }
+    };
+    QMenu* file = h.AddMenu("uiBarSubItemFile", "&File");
+    add(file, {"NewFile", "NewRTFFile", "NewXLSFile", "Open", "Save", "SaveAll", "SaveAs", "FileClose", "-"});
+    QMenu* import = h.AddMenu("uiBarSubItemImport", "&Import", file);
+    add(import, {"ImportFromHtml"});
+    add(file, {"-", "Print", "PrintPreview", "-"});
+    QMenu* recent = h.AddMenu("uiBarSubItemRecentFiles", "&Recent Files", file);
+    file->addSeparator();
+    add(file, {"ExitApplication"});
+    uiBarMRUFilesMenu = h.AddMenuList("uiBarSubItemRecentFiles");
+    (void)recent;
+
+    QMenu* edit = h.AddMenu("uiBarSubItemEdit", "&Edit");
+    add(edit, {"Undo", "Redo", "-", "Cut", "CopyText", "Paste", "Delete", "-", "WordWrap", "-"});
+    // The scheme combo's items, also as a menu.
+    h.AddMenu("uiBarSubItemSyntaxParser", "Syntax Parser", edit);
+    FSchemeMenu = h.AddMenuList("uiBarSubItemSyntaxParser");
+
+    QMenu* rtf = h.AddMenu("uiBarSubItemRTFEdit", "&RTF Edit");
+    add(rtf, {"ShowFontDialog", "ChangeFont", "ChangeFontSize", "ChangeFontColor", "ChangeFontBackColor",
+              "IncreaseFontSize", "DecreaseFontSize", "-", "BoldFont", "ItalicFont", "UnderlineFont", "StrikeoutFont",
+              "-", "AlignLeft", "AlignCenter", "AlignRight", "AlignJustify", "-", "Bullets", "Numbers", "SubText",
+              "SuperText", "IncreaseIndent", "DecreaseIndent", "-", "InsertImageFromFile"});
+
+    QMenu* xls = h.AddMenu("uiBarSubItemXLSEdit", "X&LS Edit");
+    add(xls, {"MergeCells", "SplitCells", "-"});
+    add(h.AddMenu("uiBarSubItemSummary", "&Summary", xls), {"SumFunc", "AverageFunc", "CountFunc", "MaxFunc", "MinFunc"});
+    add(xls, {"SortAscending", "SortDescending", "FormatCells"});
+    QMenu* borders = h.AddMenu("uiBarSubItemBorders", "&Borders", xls);
+    for (int i = 0; i <= 11; ++i)
+        borders->addAction(h.Action("Border" + std::to_string(i)));
+    add(h.AddMenu("uiBarSubItemCells", "Cells", xls), {"InsertCells", "DeleteCells", "HideCells", "ShowCells"});
+    add(h.AddMenu("uiBarSubItemRows", "Rows", xls), {"InsertRows", "DeleteRows", "HideRows", "ShowRows"});
+    add(h.AddMenu("uiBarSubItemColumns", "Columns", xls), {"InsertColumns", "DeleteColumns", "HideColumns", "ShowColumns"});
+    add(h.AddMenu("uiBarSubItemSheets", "Sheets", xls), {"InsertSheet", "DeleteSheet", "RenameSheet"});
+    add(xls, {"-", "AutomaticCalculation", "RecalcFormulas", "ShowFormulas", "ShowGrid", "ShowHeaders", "ShowCaptions",
+              "R1C1ReferenceStyle"});
+
+    QMenu* search = h.AddMenu("uiBarSubItemSearch", "&Search");
+    add(search, {"Find", "FindNextOccurence", "Replace", "FindIncremental", "GoToLine", "-"});
+    QMenu* toggle = h.AddMenu("uiBarSubItemToggleBookmarks", "&Toggle Bookmarks (Ctrl+Shift+#)", search);
+    QMenu* go = h.AddMenu("uiBarSubItemGotoBookmarks", "&Goto Bookmarks (Ctrl+#)", search);
+    for (int i = 0; i <= 9; ++i) {
+        toggle->addAction(h.Action("ToggleBookmark" + std::to_string(i)));
+        go->addAction(h.Action("GotoBookmark" + std::to_string(i)));
+    }
+
+    QMenu* view = h.AddMenu("uiBarSubItemView", "&View");
+    add(h.AddMenu("uiBarSubItemStyle", "&Style", view),
+        {"StyleStandard", "StyleEnhanced", "StyleUltraFlat", "StyleOffice11", "StyleWindowsXP"});
+    add(h.AddMenu("uiBarSubItemPageType", "&Page type", view), {"PageNormal", "PageBreak", "PageLayout"});
+    QMenu* bars = h.AddMenu("uiBarSubItemToolbars", "&Toolbars", view);
+    add(h.AddMenu("uiBarSubItemViewWindows", "&Windows", view), {"ViewFileExplorer", "ViewClipText", "ViewFormDB"});
+    add(view, {"FormattingMarks", "-", "FullMenuReset"});
+
+    QMenu* options = h.AddMenu("uiBarSubItemOptions", "&Options");
+    add(options, {"StartWithNew", "StartWithNewRTF", "StartWithNewXLS", "-", "Options", "XLSOptions", "-",
+                  "DisableInaccessibleToolbarItems", "UseShowHideOfToolbars"});
+    QMenu* windows = h.AddMenu("uiBarSubItemWindows", "&Windows");
+    QAction* listCaption = windows->addAction("List of Current Windows");
+    listCaption->setEnabled(false);
+    windows->addSeparator();
+    uiBarListWindows = h.AddMenuList("uiBarSubItemWindows");
+    QMenu* help = h.AddMenu("uiBarSubItemHelp", "&Help");
+    add(help, {"HelpContents", "AboutApplication", "-", "RegFileTypes"});
+
+    QMenu* popup = h.AddPopupMenu("uiBarPopupMenu");
+    add(popup, {"Undo", "Redo", "-", "Cut", "CopyText", "Paste", "Delete"});
+    add(h.AddPopupMenu("uiBarPopupMenuSheets"), {"InsertSheet", "DeleteSheet", "RenameSheet"});
+    h.AddPopupMenu("uiBarPopupMenuWindows");
+    add(h.AddPopupMenu("uiBarPopupMenuClipText"),
+        {"ClipTextAddText", "ClipTextAddGroup", "ClipTextAddChildGroup", "ClipTextEditText", "ClipTextRenameItem",
+         "ClipTextDeleteItem", "-", "ClipTextFullExpand", "ClipTextFullColapse"});
+
+    // Toolbars.
+    QToolBar* fileBar = h.AddToolBar("Toolbar", "File");
+    for (const char* n : {"NewFile", "Open", "Save", "SaveAll", "FileClose"})
+        fileBar->addAction(h.Action(n));
+    QToolBar* editBar = h.AddToolBar("Edit", "Edit");
+    for (const char* n : {"Undo", "Redo", "Cut", "CopyText", "Paste", "Delete", "WordWrap"})
+        editBar->addAction(h.Action(n));
+    editBar->addSeparator();
+    for (const char* n : {"Find", "FindNextOccurence", "Replace", "GoToLine", "FormattingMarks"})
+        editBar->addAction(h.Action(n));
+    uiBarComboSyntaxParsers = new QComboBox(editBar);
+    uiBarComboSyntaxParsers->setObjectName("uiBarComboSyntaxParsers");
+    uiBarComboSyntaxParsers->setToolTip("Syntax Parser");
+    uiBarComboSyntaxParsers->setMinimumContentsLength(16);
+    editBar->addWidget(uiBarComboSyntaxParsers);
+    h.AddToGroup(GroupTEXTEdit, uiBarComboSyntaxParsers);
+    QToolBar* helpBar = h.AddToolBar("Help", "Help");
+    helpBar->addAction(h.Action("HelpContents"));
+    QToolBar* rtfBar = h.AddToolBar("RTF Edit", "Extended Edit");
+    for (const char* n : {"BoldFont", "ItalicFont", "UnderlineFont", "StrikeoutFont", "AlignLeft", "AlignCenter",
+                          "AlignRight", "AlignJustify", "Bullets", "Numbers"})
+        rtfBar->addAction(h.Action(n));
+    QToolBar* xlsBar = h.AddToolBar("XLS Edit", "XLS Edit");
+    for (const char* n : {"MergeCells", "SplitCells", "SumFunc", "SortAscending", "SortDescending", "FormatCells"})
+        xlsBar->addAction(h.Action(n));
+    QToolBar* toolsBar = h.AddToolBar("User tools", "User tools");
+    toolsBar->hide();
+    for (QToolBar* bar : {fileBar, editBar, helpBar, rtfBar, xlsBar, toolsBar})
+        bars->addAction(bar->toggleViewAction());
+
+    // Tool panels: File Explorer and Clip Text share the left side, Database lies below.
+    auto panel = [&](const char* BarName, QWidget* Body) {
+        auto* w = new QWidget;
+        auto* l = new QVBoxLayout(w);
+        l->setContentsMargins(0, 0, 0, 0);
+        auto* bar = new QToolBar(BarName, w);
+        bar->setObjectName(BarName);
+        l->addWidget(bar);
+        l->addWidget(Body, 1);
+        return std::make_pair(w, bar);
+    };
+    auto explorer = panel("File Explorer", new QWidget);
+    explorer.second->addAction(h.Action("FolderUp"));
+    explorer.second->addAction(h.Action("FolderNew"));
+    auto* tree = new QTreeWidget;
+    tree->setObjectName("uiTreeViewTextMemory");
+    tree->setHeaderHidden(true);
+    auto clip = panel("Clip Text", tree);
+    clip.second->addAction(h.Action("ClipTextAddText"));
+    clip.second->addAction(h.Action("ClipTextAddGroup"));
+    h.AddDock("uiDockPanelFileExplorer", "File Explorer", Qt::LeftDockWidgetArea, explorer.first);
+    h.AddDock("uiDockPanelClipText", "Clip Text", Qt::LeftDockWidgetArea, clip.first);
+    h.TabifyDocks("uiDockPanelFileExplorer", "uiDockPanelClipText");
+    auto* db = new QLabel;
+    db->setObjectName("FormDBPlaceholder");
+    h.AddDock("uiDockPanelDatabase", "Database", Qt::BottomDockWidgetArea, db);
+    h.Dock("uiDockPanelFileExplorer")->raise();
+
+    h.SetupStatusPanels({{100}, {250}, {80, true}, {70}, {70}, {100, false, true}});
+    h.SetStatusText(0, StatusReady);
+
+    FMenuKeys = std::make_unique<TMenuKeyFilter>(*menuBar());
+    FDrop = std::make_unique<TFileDropTarget>(*this);
+    FDrop->OnDrop = [this](const std::vector<std::string>& Files) { DropFileTargetDrop(Files); };
+}
+
+void TMain::CreateEditorSettings()
+{
+    // The display settings' model: a hidden editor with the design values.
+    FSettingsHost = std::make_unique<THeadlessHost>();
+    EditorSettings = FRoot->Own(std::make_unique<TEasyEdit>(FRoot.get()));
+    EditorSettings->SetName("EditorSettings");
+    EditorSettings->SetHost(FSettingsHost.get());
+    EditorSettings->SetFlatScrollBars(true);
+    EditorSettings->SetHideScrollBars(false);
+    EditorSettings->SetWordWrap(false);
+    // Text files on this system end their lines in LF.
+    EditorSettings->SetLineBreak(TEasyLineBreak::lbLF);
+    EditorSettings->LineNumbers()->SetVisible(true);
+    EditorSettings->LineNumbers()->SetOptions({TEasyLineNumbersOption::lnPaintOnGutter, TEasyLineNumbersOption::lnPaintBeyondEof});
+    EditorSettings->LineNumbers()->SetStartFrom(1);
+    EditorSettings->Ruler().SetOptions({});
+    EditorSettings->Ruler().SetUnits(TEasyRulerUnits::erCharacters);
+    EditorSettings->Background()->SetGradientStartColor(clSilver);
+    EditorSettings->Background()->SetGradientEndColor(clGray);
+    EditorSettings->LineDivider()->SetOptions({});
+    EditorSettings->LineDivider()->Pen().SetColor(clSilver);
+    EditorSettings->LineDivider()->Brush().SetColor(clInfoBk);
+    if (TEasyPage* page = EditorSettings->DefaultPage()) {
+        page->SetPageSize(TEasyPageSize::psA4);
+        page->SetLeftGutterWidth(24);
+        page->SetNumAlignment(TAlignment::taCenter);
+        page->SetPaintPageNumber(true);
+    }
+    EditorSettings->PageNumFont().SetName("MS Sans Serif");
+    EditorSettings->PageNumFont().SetColor(clGray);
+    EditorSettings->PopupWindow().SetWidth(300);
+    EditorSettings->PopupWindow().SetHeight(192);
+    EditorSettings->PopupWindow().SetSizeAble(true);
+    EditorSettings->FontObject().SetName("Courier New");
+    EditorSettings->SetUseGlobalSettings(true);
+
+    PDStringHolder = FRoot->Own(std::make_unique<TPDStringHolder>(FRoot.get()));
+    PDStringHolder->SetName("PDStringHolder");
+    PDStringHolder->AddItem("StoredValues", "DefaultUncollapsed=False\nMenuKey=0\nQuickTypeKey=1\nBackgroundImage=\nDBPartSize=300");
+    PDStringHolder->AddItem("SQLQuickType", "");
+}
+
+void TMain::CreateStorage()
+{
+    TMainWindowHost& h = *FHost;
+    for (const TButtonDef& b : ButtonDefs) {
+        auto* button = FRoot->Own(std::make_unique<TuiBarButton>(FRoot.get(), h.Action(b.Action), b.Down));
+        button->SetName(b.Name);
+    }
+    uiBarMRUFiles = FRoot->Own(std::make_unique<TuiBarMRUFiles>(FRoot.get()));
+    uiBarMRUFiles->SetName("uiBarMRUFiles");
+    uiBarMRUFiles->OnChange = [this] { UpdateRecentFiles(); };
+    uiBarManager = FRoot->Own(std::make_unique<TuiBarManager>(FRoot.get()));
+    uiBarManager->SetName("uiBarManager");
+    uiStatusBar = FRoot->Own(std::make_unique<TuiStatusBar>(FRoot.get()));
+    uiStatusBar->SetName("uiStatusBar");
+    uiDockingManager = FRoot->Own(std::make_unique<TuiDockingManager>(FRoot.get()));
+    uiDockingManager->SetName("uiDockingManager");
+
+    PDRStorage = FRoot->Own(std::make_unique<TPDRStorage>(FRoot.get()));
+    PDRStorage->SetName("PDRStorage");
+    PDRStorage->SetIniFileName("Software\\Pendrel Software\\Pendrel Editor\\Stored Properties\\Main");
+    PDRStorage->SetIniSection("Main");
+    PDRStorage->SetUseRegistry(true);
+    PDRStorage->SetOptions({fpPosition});
+    TStringList props;
+    for (const char* line : StoredPropLines)
+        props.Add(line);
+    PDRStorage->SetStoredProps(&props);
+    PDRStorage->OnRestorePlacement = [this](TObject*) { PDRStorageRestorePlacement(); };
+    PDRStorage->OnSavePlacement = [this](TObject*) { PDRStorageSavePlacement(); };
+}
+
+void TMain::EditAction(const std::string& Name, void (*Fn)(TMain&, TCustomEasyEdit&))
+{
+    FHost->SetOnExecute(Name, [this, Fn] { Fn(*this, ActiveEditor(false)); });
+}
+
+void TMain::BindHandlers()
+{
+    TMainWindowHost& h = *FHost;
+    h.SetOnExecute("NewFile", [this] { NewFileExecute(); });
+    h.SetOnExecute("Open", [this] { OpenExecute(); });
+    h.SetOnExecute("Save", [this] { SaveExecute(); });
+    h.SetOnExecute("SaveAs", [this] { SaveAsExecute(); });
+    h.SetOnExecute("SaveAll", [this] { SaveAllExecute(); });
+    h.SetOnExecute("FileClose", [this] { FileCloseExecute(); });
+    h.SetOnExecute("ExitApplication", [this] { ExitApplicationExecute(); });
+    h.SetOnExecute("GetSyntaxParsers", [this] { GetSyntaxParsersExecute(); });
+    h.SetOnExecute("SetSyntaxParsers", [this] { SetSyntaxParsersExecute(); });
+    h.SetOnExecute("ChooseSyntaxParser", [this] { ChooseSyntaxParserExecute(); });
+    // The check buttons of the Options menu switch themselves.
+    for (const char* n : {"StartWithNew", "StartWithNewRTF", "StartWithNewXLS"})
+        h.SetOnExecute(n, [] {});
+    h.SetOnExecute("DisableInaccessibleToolbarItems", [this] { ApplyToolbarState(ActiveDocumentForm(true) != nullptr); });
+    h.SetOnExecute("UseShowHideOfToolbars", [this] { ApplyToolbarState(ActiveDocumentForm(true) != nullptr); });
+
+    EditAction("Undo", [](TMain&, TCustomEasyEdit& E) { EditorUndo(E); });
+    EditAction("Redo", [](TMain&, TCustomEasyEdit& E) { EditorRedo(E); });
+    EditAction("Cut", [](TMain&, TCustomEasyEdit& E) { EditorCut(E); });
+    EditAction("CopyText", [](TMain&, TCustomEasyEdit& E) { EditorCopy(E); });
+    EditAction("Paste", [](TMain&, TCustomEasyEdit& E) {
+        // A picture on the clipboard goes only into rich text.
+        if (!ClipboardHoldsBitmap())
+            EditorPaste(E);
+    });
+    EditAction("Delete", [](TMain&, TCustomEasyEdit& E) { E.ClearSelection(); });
+    EditAction("WordWrap", [](TMain& M, TCustomEasyEdit& E) {
+        E.SetWordWrap(!E.WordWrap());
+        M.Host().SetActionChecked("WordWrap", E.WordWrap());
+    });
+    EditAction("FormattingMarks", [](TMain& M, TCustomEasyEdit& E) {
+        TEasyEditorOptions o = E.Options();
+        const TEasyEditorOptions mark{TEasyEditorOption::eoPaintFormattingMarks};
+        if (o.Contains(TEasyEditorOption::eoPaintFormattingMarks))
+            o -= mark;
+        else
+            o += mark;
+        E.SetOptions(o);
+        M.Host().SetActionChecked("FormattingMarks", E.HasOption(TEasyEditorOption::eoPaintFormattingMarks));
+    });
+    EditAction("PageNormal", [](TMain&, TCustomEasyEdit& E) { E.SetPageType(TEasyPageType::ptNormal); });
+    EditAction("PageBreak", [](TMain&, TCustomEasyEdit& E) { E.SetPageType(TEasyPageType::ptPageBreaks); });
+    EditAction("PageLayout", [](TMain& M, TCustomEasyEdit& E) {
+        E.SetPageType(TEasyPageType::ptPageLayout);
+        // A text that may hide lines keeps its wrapping.
+        if (E.SourceOptions().Contains(TEasySourceOption::srAllowHiddenLines))
+            return;
+        E.SetWordWrap(true);
+        M.Host().SetActionChecked("WordWrap", true);
+    });
+    for (int i = 0; i <= 9; ++i) {
+        h.SetOnExecute("ToggleBookmark" + std::to_string(i), [this, i] { EditorToggleBookmark(ActiveEditor(false), i); });
+        h.SetOnExecute("GotoBookmark" + std::to_string(i), [this, i] { EditorGotoBookmark(ActiveEditor(false), i); });
+    }
+
+    h.OnActiveDocumentChanged = [this](QWidget* Page) {
+        if (Page)
+            FileDockPanelActivate(Page);
+    };
+    h.OnDocumentCloseRequested = [this](QWidget* Page) {
+        if (auto* form = dynamic_cast<TEditorForm*>(Page))
+            CloseDocument(*form);
+    };
+    GuardedConnect(uiBarComboSyntaxParsers, &QComboBox::activated, this, [this] { uiBarComboSyntaxParsersChange(); });
+    uiBarMRUFilesMenu->OnClick = [this](int Index) { uiBarMRUFilesClick(Index); };
+    FSchemeMenu->OnClick = [this](int Index) {
+        if (Index < 0 || Index >= uiBarComboSyntaxParsers->count())
+            return;
+        {
+            const QSignalBlocker block(uiBarComboSyntaxParsers);
+            uiBarComboSyntaxParsers->setCurrentIndex(Index);
+        }
+        uiBarComboSyntaxParsersChange();
+    };
+    uiBarListWindows->OnClick = [this](int Index) { uiBarListWindowsClick(Index); };
+}
+
+// ---- life cycle -----------------------------------------------------------------------
+
+void TMain::FormCreate()
+{
+    QCoreApplication::processEvents();
+    const std::string app = AppPath();
+    RegistryKey = "Software\\Pendrel Software\\Pendrel Editor";
+    SchemesPath = app + "Syntax Schemes/";
+    QuickTypePath = app + "Quick Type/";
+    TemplatesPath = app + "Templates/";
+    EditorIniName = app + "PendrelEditor.ini";
+    ClipTextFileName = app + "TextMemory.mem";
+    FHost->Execute("GetSyntaxParsers");
+    FHost->Execute("SetSyntaxParsers");
+    SetStatusText(1, "Not connected");
+    ApplyToolbarState(false);
+}
+
+void TMain::showEvent(QShowEvent* Event)
+{
+    QMainWindow::showEvent(Event);
+    if (!FFirstActivationDone)
+        Guard([this] { FormActivate(); });
+}
+
+void TMain::FormActivate()
+{
+    if (FFirstActivationDone)
+        return;
+    FFirstActivationDone = true;
+    QCoreApplication::processEvents();
+    FHost->RestoreLayout(CurrentUserStore(), RegistryKey + "\\Layout");
+    for (const char* dock : {"uiDockPanelClipText", "uiDockPanelFileExplorer", "uiDockPanelDatabase"}) {
+        const std::string button = std::string("uiBarButtonView") +
+                                   (std::string(dock) == "uiDockPanelClipText"       ? "ClipText"
+                                    : std::string(dock) == "uiDockPanelFileExplorer" ? "FileExplorer"
+                                                                                      : "FormDB");
+        if (TuiBarButton* b = BarButton(button))
+            b->SetDown(!FHost->Dock(dock)->isHidden());
+    }
+}
+
+void TMain::ApplicationEventsActivate()
+{
+    if (FStartDocumentsCreated)
+        return;
+    FStartDocumentsCreated = true;
+    if (BarButton("uiBarButtonStartWithNew")->Down())
+        CreateDocument(true, "", false, false);
+    if (BarButton("uiBarButtonStartWithNewRTF")->Down())
+        CreateDocument(true, "", true, false);
+    if (BarButton("uiBarButtonStartWithNewXLS")->Down())
+        CreateDocument(true, "", false, true);
+}
+
+void TMain::closeEvent(QCloseEvent* Event)
+{
+    bool canClose = true;
+    FormCloseQuery(canClose);
+    if (!canClose) {
+        Event->ignore();
+        return;
+    }
+    FormClose();
+    Event->accept();
+}
+
+void TMain::FormCloseQuery(bool& CanClose)
+{
+    CanClose = true;
+    for (TEditorForm* form : Documents()) {
+        form->FormCloseQuery(CanClose);
+        if (!CanClose)
+            return;
+    }
+    if (uiBarComboSyntaxParsers->currentIndex() >= 0) {
+        TIniFile ini(EditorIniName);
+        ini.WriteString("EditorOptions", "SyntaxParser", FromQString(uiBarComboSyntaxParsers->currentText()));
+    }
+}
+
+void TMain::FormClose()
+{
+    for (TEditorForm* form : Documents())
+        RemoveDocument(*form);
+    FHost->SaveLayout(CurrentUserStore(), RegistryKey + "\\Layout");
+}
+
+void TMain::PDRStorageSavePlacement()
+{
+    // The hourglass stays until the program ends.
+    if (!FCursorPushed && qobject_cast<QApplication*>(QCoreApplication::instance())) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        FCursorPushed = true;
+    }
+}
+
+void TMain::ExitApplicationExecute()
+{
+    close();
+}
+
+std::string TMain::StoredValue(const std::string& Name) const
+{
+    TStrings* values = PDStringHolder->StringsByName("StoredValues");
+    return values ? values->Values(Name) : std::string();
+}
+
+void TMain::PDRStorageRestorePlacement()
+{
+    // A value that is not a number keeps the shift state as it is.
+    int key = 0;
+    if (TryStrToInt(StoredValue("MenuKey"), key)) {
+        if (key == 0)
+            MenuKeyShift = {ssAlt};
+        else if (key == 1)
+            MenuKeyShift = {ssShift, ssAlt};
+    }
+    if (TryStrToInt(StoredValue("QuickTypeKey"), key)) {
+        if (key == 0)
+            QuickTypeShift = {ssAlt};
+        else if (key == 1)
+            QuickTypeShift = {ssShift, ssAlt};
+        else if (key == 2)
+            QuickTypeShift = {ssShift, ssCtrl};
+    }
+    FMenuKeys->SetMode(MenuKeyShift.Contains(ssShift) ? TMenuKeyMode::mkShiftAlt : TMenuKeyMode::mkAlt);
+    uiBarMRUFiles->Trim();
+    ApplySettings();
+}
+
+void TMain::ApplyEditorSettings(TEditorForm& Form)
+{
+    TEasyEdit& s = *EditorSettings;
+    const std::string image = StoredValue("BackgroundImage");
+    for (TEasyEdit* e : {Form.EasyEdit, Form.EasyEditLeft, Form.EasyEditTop}) {
+        TEasyPage* page = e->GetCurrentPage();
+        if (page)
+            page->BeginUpdate();
+        struct TEnd {
+            TEasyPage* P;
+            ~TEnd()
+            {
+                if (P)
+                    P->EndUpdate();
+            }
+        } end{page};
+        if (auto* parser = dynamic_cast<TEasyEditorParser*>(e->Parser()))
+            parser->SetStyles(GlobalEditSettings().Styles());
+        if (s.DefaultPage())
+            e->SetDefaultPage(*s.DefaultPage());
+        e->SetLineNumbers(*s.LineNumbers());
+        e->SetLineBreak(s.LineBreak());
+        e->SetLineDivider(*s.LineDivider());
+        e->SetPageNumFont(s.PageNumFont());
+        e->SetRuler(s.Ruler());
+        e->Ruler().SetUnits(s.Ruler().Units());
+        e->SetBackground(*s.Background());
+        if (!image.empty() && IsRegularFile(image)) {
+            // A picture that does not decode keeps the settings' own bitmap.
+            try {
+                e->Background()->Bitmap().LoadFromFile(image);
+            } catch (const std::exception&) {
+            }
+        }
+        e->SetFlatScrollBars(s.FlatScrollBars());
+        e->SetHideScrollBars(s.HideScrollBars());
+        if (!e->Focused())
+            e->SetWordWrap(s.WordWrap());
+        if (e->PageType() == TEasyPageType::ptPageLayout &&
+            !e->SourceOptions().Contains(TEasySourceOption::srAllowHiddenLines))
+            e->SetWordWrap(true);
+        if (e->WordWrap() && e->SourceOptions().Contains(TEasySourceOption::srAllowHiddenLines)) {
+            TEasySourceOptions o = e->SourceOptions();
+            o -= TEasySourceOptions{TEasySourceOption::srAllowHiddenLines};
+            e->SetSourceOptions(o);
+        }
+        FHost->SetActionChecked("WordWrap", e->WordWrap());
+        if (!e->HasOption(TEasyEditorOption::eoPaintFormattingMarks))
+            FHost->SetActionChecked("FormattingMarks", false);
+        e->SetPopupWindow(s.PopupWindow());
+    }
+    // The buttons show the main view.
+    FHost->SetActionChecked("WordWrap", Form.EasyEdit->WordWrap());
+}
+
+void TMain::ApplySettings()
+{
+    // User tools and the database editor come with their panels.
+    if (auto* form = dynamic_cast<TEditorForm*>(ActiveDocumentForm(true)))
+        FHost->SetActionChecked(PageButtonAction(static_cast<int>(form->EasyEdit->PageType())), true);
+    for (TEditorForm* form : Documents())
+        ApplyEditorSettings(*form);
 }
 
 void TMain::ApplicationEventsException(const std::exception& E)
 {
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
+    FCursorPushed = false;
     const auto* ours = dynamic_cast<const Exception*>(&E);
     const std::string text = ours ? ours->Message() : std::string(E.what());
     MessageDlg(text, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbHelp}, 0);
+}
+
+void TMain::ApplyToolbarState(bool TextForm)
+{
+    (void)TextForm;
+    const bool disable = BarButton("uiBarButtonDisableInaccessibleToolbarItems")->Down();
+    const bool hide = BarButton("uiBarButtonUseShowHideOfToolbars")->Down();
+    // Text documents (and the database form) use search, view and the scheme combo.
+    const bool on[6] = {false, false, true, true, false, true};
+    for (int g = 0; g < 6; ++g) {
+        FHost->SetGroupEnabled(g, !disable || on[g]);
+        FHost->SetGroupVisible(g, !hide || on[g]);
+    }
+    FHost->ToolBar("XLS Edit")->setVisible(!hide);
+    FHost->ToolBar("RTF Edit")->setVisible(!hide);
+    FHost->Menu("uiBarSubItemRTFEdit")->menuAction()->setVisible(!hide);
+}
+
+// ---- documents --------------------------------------------------------------------------
+
+std::vector<TEditorForm*> TMain::Documents() const
+{
+    std::vector<TEditorForm*> result;
+    for (int i = 0; i < FHost->DocumentCount(); ++i)
+        if (auto* form = dynamic_cast<TEditorForm*>(FHost->DocumentAt(i)))
+            result.push_back(form);
+    return result;
+}
+
+QWidget* TMain::ActiveDocumentForm(bool SkipDatabase) const
+{
+    (void)SkipDatabase;  // the database form comes with its panel
+    return FHost->ActiveDocument();
+}
+
+TCustomEasyEdit& TMain::ActiveEditor(bool SkipDatabase) const
+{
+    if (auto* form = dynamic_cast<TEditorForm*>(ActiveDocumentForm(SkipDatabase)))
+        return *form->EasyEdit;
+    Abort();
+}
+
+void TMain::SetStatusText(int Panel, const std::string& Text)
+{
+    FHost->SetStatusText(Panel, Text);
+}
+
+std::string TMain::StatusText(int Panel) const
+{
+    return FHost->StatusText(Panel);
+}
+
+void TMain::UpdateWindowList()
+{
+    std::vector<std::string> captions;
+    std::vector<QPointer<TEditorForm>> alive;
+    for (const QPointer<TEditorForm>& form : FWindowList)
+        if (form) {
+            alive.push_back(form);
+            captions.push_back(form->Caption());
+        }
+    FWindowList = std::move(alive);
+    uiBarListWindows->SetItems(captions);
+}
+
+void TMain::UpdateRecentFiles()
+{
+    std::vector<std::string> items;
+    for (int i = 0; i < uiBarMRUFiles->Items().Count(); ++i)
+        items.push_back(uiBarMRUFiles->Items().Get(i));
+    uiBarMRUFilesMenu->SetItems(items);
+}
+
+void TMain::AddRecentFile(const std::string& FileName)
+{
+    uiBarMRUFiles->Add(FileName);
+}
+
+QWidget* TMain::CreateDocument(bool IsNew, const std::string& FileName, bool IsRTF, bool IsXLS)
+{
+    if (IsXLS || IsRTF) {
+        // Rich text and workbooks can't be opened yet: say so and open nothing.
+        const std::string kind = IsXLS ? "XLS workbooks" : "RTF documents";
+        const std::string what = IsNew ? std::string("New document") : "Cannot open file \"" + FileName + "\"";
+        ShowExceptionBox(EFOpenError(what + ". " + kind + " can't be opened in this version"));
+        return nullptr;
+    }
+    auto form = std::make_unique<TEditorForm>(*this);
+    form->FormCreate();
+    if (IsNew) {
+        ++FDocumentCounter;
+        form->SetCaption("New file " + std::to_string(FDocumentCounter));
+    } else {
+        form->SetCaption(FileNameOnly(FileName));
+        form->SaveDialog.FileName = FileName;
+        try {
+            TBusyCursor busy;
+            // Only a regular file is read: a folder, FIFO or device never is.
+            CheckRegularFile(FileName);
+            form->EasyEdit->Lines().LoadFromFile(FileName);
+        } catch (const std::exception& e) {
+            // A file that did not load opens no document: nothing could overwrite it with a part.
+            ShowExceptionBox(e);
+            return nullptr;
+        }
+        // The load's own change notices don't count as edits.
+        form->SetModified(false);
+        form->EasyEdit->SetReadOnly(IsOwnerReadOnly(FileName));
+        form->EasyEditSource->UndoList().Clear();
+    }
+    TEditorForm* f = form.release();
+    FHost->AddDocument(f, f->Caption());
+    f->SetModified(false);
+    SetStatusText(4, f->EasyEdit->ReadOnly() ? "Read only" : "Writable");
+    FWindowList.emplace_back(f);
+    UpdateWindowList();
+    if (!IsNew)
+        AddRecentFile(FileName);
+    f->EasyEditHost->setFocus();
+    if (!IsNew)
+        FHost->Execute("ChooseSyntaxParser");
+    uiBarComboSyntaxParsersChange();
+    FileDockPanelActivate(f);
+    return f;
+}
+
+void TMain::OpenFile(const std::string& FileName)
+{
+    if (FileSize64(FileName) > LargeFileSize &&
+        MessageDlg("File size is greater than 50 MB, file operations may be very slow, open anyway ?",
+                   TMsgDlgType::mtConfirmation, {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}, 0) != mrYes)
+        return;
+    const std::string ext = LowerFileExt(FileName);
+    CreateDocument(false, FileName, ext == ".rtf", ext == ".xls");
+}
+
+void TMain::FileDockPanelActivate(QWidget* Page)
+{
+    auto* form = dynamic_cast<TEditorForm*>(Page);
+    if (!form)
+        return;
+    form->FormActivate();
+    form->EasyEditHost->setFocus();
+}
+
+void TMain::NewFileExecute()
+{
+    CreateDocument(true, "", false, false);
+}
+
+void TMain::OpenExecute()
+{
+    TFileDialogParams p;
+    p.Filter = "All files (*.*)|*.*|TEXT files (*.txt)|*.txt|RTF files (*.rtf)|*.rtf|XLS files (*.xls)|*.xls|"
+               "PASCAL files (*.pas)|*.pas|C files (*.c)|*.c|Java files (*.java)|*.java|"
+               "HTML files (*.html,*.htm)|*.html;*.htm|SQL files (*.sql)|*.sql";
+    p.FilterIndex = 1;
+    p.FileMustExist = true;
+    if (Dialogs().OpenDialog(p))
+        OpenFile(p.FileName);
+}
+
+void TMain::WriteDocument(TEditorForm& Form, const std::string& FileName)
+{
+    TBusyCursor busy;
+    // A file whose owner may not write it is refused, as the owner's system would.
+    if (IsOwnerReadOnly(FileName))
+        throw EFCreateError("Cannot create file \"" + FileName + "\". Permission denied");
+    Form.EasyEdit->Lines().SaveToFile(FileName);
+}
+
+bool TMain::SaveDocument(TEditorForm& Form)
+{
+    if (Form.SaveDialog.FileName.empty())
+        return SaveDocumentAs(Form);
+    WriteDocument(Form, Form.SaveDialog.FileName);
+    Form.SetModified(false);
+    return true;
+}
+
+bool TMain::SaveDocumentAs(TEditorForm& Form)
+{
+    FHost->SetActionTag("SaveAs", 100);
+    TFileDialogParams p = Form.SaveDialog;
+    QPointer<TEditorForm> form(&Form);
+    if (!Dialogs().SaveDialog(p) || !form)
+        return false;
+    WriteDocument(Form, p.FileName);
+    // The name, caption and lists change only once the file is written.
+    Form.SaveDialog.FileName = p.FileName;
+    Form.SaveDialog.FilterIndex = p.FilterIndex;
+    AddRecentFile(p.FileName);
+    Form.SetCaption(FileNameOnly(p.FileName));
+    FHost->SetDocumentCaption(&Form, Form.Caption());
+    UpdateWindowList();
+    Form.SetModified(false);
+    FHost->SetActionTag("SaveAs", 0);
+    return true;
+}
+
+void TMain::SaveExecute()
+{
+    FHost->SetActionTag("Save", 100);
+    auto* form = dynamic_cast<TEditorForm*>(ActiveDocumentForm(false));
+    if (!form)
+        return;
+    if (form->SaveDialog.FileName.empty()) {
+        SaveDocumentAs(*form);
+        FHost->SetActionTag("Save", FHost->ActionTag("SaveAs"));
+        return;
+    }
+    SaveDocument(*form);
+    FHost->SetActionTag("Save", 0);
+}
+
+void TMain::SaveAsExecute()
+{
+    FHost->SetActionTag("SaveAs", 100);
+    if (auto* form = dynamic_cast<TEditorForm*>(ActiveDocumentForm(false)))
+        SaveDocumentAs(*form);
+}
+
+void TMain::SaveAllExecute()
+{
+    // A save may close other documents (a dialog, a tool): go through guarded pointers.
+    QPointer<QWidget> active = FHost->ActiveDocument();
+    std::vector<QPointer<TEditorForm>> snapshot;
+    for (TEditorForm* form : Documents())
+        snapshot.emplace_back(form);
+    for (const QPointer<TEditorForm>& form : snapshot) {
+        if (!form)
+            continue;
+        FHost->SetActiveDocument(form);
+        SaveExecute();
+    }
+    if (active)
+        FHost->SetActiveDocument(active);
+}
+
+void TMain::RemoveDocument(TEditorForm& Form)
+{
+    for (QPointer<TEditorForm>& p : FWindowList)
+        if (p == &Form)
+            p = nullptr;
+    delete &Form;
+    UpdateWindowList();
+}
+
+bool TMain::CloseDocument(TEditorForm& Form)
+{
+    QPointer<TEditorForm> form(&Form);
+    bool canClose = true;
+    Form.FormCloseQuery(canClose);
+    if (!canClose || !form)
+        return !form;
+    RemoveDocument(*form);
+    return true;
+}
+
+void TMain::FileCloseExecute()
+{
+    if (auto* form = dynamic_cast<TEditorForm*>(FHost->ActiveDocument()))
+        CloseDocument(*form);
+}
+
+void TMain::uiBarMRUFilesClick(int Index)
+{
+    if (Index < 0 || Index >= uiBarMRUFiles->Items().Count())
+        return;
+    const std::string name = uiBarMRUFiles->Items().Get(Index);
+    if (GetFileFacts(name).Kind != TFileKind::fkMissing)
+        OpenFile(name);
+    else
+        MessageDlg("File not found !\r\n(" + name + ")", TMsgDlgType::mtError, {TMsgDlgBtn::mbOK}, 0);
+}
+
+void TMain::uiBarListWindowsClick(int Index)
+{
+    UpdateWindowList();
+    if (Index >= 0 && Index < static_cast<int>(FWindowList.size()) && FWindowList[static_cast<size_t>(Index)])
+        FHost->SetActiveDocument(FWindowList[static_cast<size_t>(Index)]);
+}
+
+void TMain::DropFileTargetDrop(const std::vector<std::string>& Files)
+{
+    for (const std::string& f : Files)
+        OpenFile(f);
+}
+
+// ---- syntax schemes ---------------------------------------------------------------------
+
+void TMain::GetSyntaxParsersExecute()
+{
+    TIniFile ini(EditorIniName);
+    FSavedSchemeName = ini.ReadString("EditorOptions", "SyntaxParser", "");
+    FSchemeList = ScanSchemes(SchemesPath);
+}
+
+void TMain::SetSyntaxParsersExecute()
+{
+    QComboBox& c = *uiBarComboSyntaxParsers;
+    const QSignalBlocker block(&c);
+    c.clear();
+    std::vector<TSchemeEntry> sorted = FSchemeList;
+    std::stable_sort(sorted.begin(), sorted.end(), [](const TSchemeEntry& A, const TSchemeEntry& B) {
+        return LowerCase(A.Name) < LowerCase(B.Name);
+    });
+    for (const TSchemeEntry& e : sorted)
+        c.addItem(ToQString(e.Name), FileNameToQString(e.FileName));
+    int index = c.findText(ToQString(FSavedSchemeName), Qt::MatchFixedString);
+    if (index < 0)
+        index = c.findText("None", Qt::MatchFixedString);
+    if (index < 0 && c.count() > 0)
+        index = 0;
+    c.setCurrentIndex(index);
+    std::vector<std::string> names;
+    for (const TSchemeEntry& e : sorted)
+        names.push_back(e.Name);
+    FSchemeMenu->SetItems(names);
+}
+
+void TMain::ChooseSyntaxParserExecute()
+{
+    auto* form = dynamic_cast<TEditorForm*>(ActiveDocumentForm(false));
+    if (!form)
+        return;
+    const std::string ext = LowerFileExt(form->SaveDialog.FileName);
+    if (ext.empty())
+        return;
+    const std::string scheme = SchemeNameForExtension(ext);
+    if (scheme.empty())
+        return;
+    const int index = uiBarComboSyntaxParsers->findText(ToQString(scheme), Qt::MatchFixedString);
+    if (index >= 0) {
+        const QSignalBlocker block(uiBarComboSyntaxParsers);
+        uiBarComboSyntaxParsers->setCurrentIndex(index);
+    }
+}
+
+void TMain::uiBarComboSyntaxParsersChange()
+{
+    auto* form = dynamic_cast<TEditorForm*>(ActiveDocumentForm(false));
+    QComboBox& c = *uiBarComboSyntaxParsers;
+    if (!form || c.count() == 0 || c.currentIndex() < 0)
+        return;
+    const std::string file = FileNameFromQString(c.currentData().toString());
+    form->EasyEditorParser->SetRulesText(LoadFileBytes(SchemesPath + file));
+    form->ParserTag = c.currentIndex();
 }
 
 } // namespace pendrel

@@ -2,21 +2,171 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QPointer>
 
 #include <exception>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "application/PDRApplicationUtils.h"
+#include "application/USchemes.h"
+#include "editor/EasyEditSettings.h"
+#include "platform/Types.h"
+
+class QComboBox;
 
 namespace pendrel {
 
-class TMain : public QMainWindow {
-    Q_OBJECT
+class TCustomEasyEdit;
+class TEasyEdit;
+class TEditorForm;
+class TFileDropTarget;
+class TMainWindowHost;
+class TMenuKeyFilter;
+class TMenuList;
+class TPDRStorage;
+class TPDStringHolder;
+class THeadlessHost;
+class TuiBarButton;
+class TuiBarManager;
+class TuiBarMRUFiles;
+class TuiDockingManager;
+class TuiStatusBar;
 
+// Unit variables of the main window, set by FormCreate ("/" separators).
+extern std::string RegistryKey;
+extern std::string SchemesPath;
+extern std::string QuickTypePath;
+extern std::string TemplatesPath;
+extern std::string EditorIniName;
+extern std::string ClipTextFileName;
+extern std::string DatabaseIniName;
+// The shift state that opens menus by their letters, and the one of quick-type keys.
+extern TShiftState MenuKeyShift;
+extern TShiftState QuickTypeShift;
+
+// The status texts of documents.
+inline constexpr const char* StatusReady = "Ready";
+
+// The size above which opening a file asks first.
+inline constexpr int64_t LargeFileSize = 52428800;
+
+class TMain : public QMainWindow {
 public:
     // Captioned "Pendrel Editor", 792 by 614, maximized; becomes the application's exception handler.
+    // Runs FormCreate.
     explicit TMain(QWidget* Parent = nullptr);
     ~TMain() override;
 
+    // ---- parts --------------------------------------------------------------------
+    TMainWindowHost& Host() const { return *FHost; }
+    TFormRoot& Root() const { return *FRoot; }
+    TEasyEdit* EditorSettings = nullptr;
+    TPDStringHolder* PDStringHolder = nullptr;
+    TPDRStorage* PDRStorage = nullptr;
+    TuiBarMRUFiles* uiBarMRUFiles = nullptr;
+    TuiBarManager* uiBarManager = nullptr;
+    TuiStatusBar* uiStatusBar = nullptr;
+    TuiDockingManager* uiDockingManager = nullptr;
+    QComboBox* uiBarComboSyntaxParsers = nullptr;
+    TMenuList* uiBarListWindows = nullptr;
+    TMenuList* uiBarMRUFilesMenu = nullptr;
+    // A named check button of the bars (nullptr when unknown).
+    TuiBarButton* BarButton(const std::string& Name) const;
+    // The scheme list: names and files as the scan found them.
+    const std::vector<TSchemeEntry>& SchemeList() const { return FSchemeList; }
+    int DocumentCounter() const { return FDocumentCounter; }
+    TMenuKeyFilter* MenuKeys() const { return FMenuKeys.get(); }
+
+    // ---- life cycle ---------------------------------------------------------------
+    void FormCreate();
+    void FormActivate();
+    void ApplicationEventsActivate();
+    void FormCloseQuery(bool& CanClose);
+    void FormClose();
+    void PDRStorageRestorePlacement();
+    void PDRStorageSavePlacement();
+    void ApplyEditorSettings(TEditorForm& Form);
+    void ApplySettings();
     // The application's exception handler: resets the cursor and shows the message in an error box.
     void ApplicationEventsException(const std::exception& E);
+    // The toolbar state of the active form kind (text and database form: groups 2, 3, 5).
+    void ApplyToolbarState(bool TextForm);
+
+    // ---- documents ----------------------------------------------------------------
+    // Creates a document; nullptr when it could not be made (the error was shown).
+    QWidget* CreateDocument(bool IsNew, const std::string& FileName, bool IsRTF, bool IsXLS);
+    void OpenFile(const std::string& FileName);
+    QWidget* ActiveDocumentForm(bool SkipDatabase) const;
+    // The editor of the active document; the silent abort without one.
+    TCustomEasyEdit& ActiveEditor(bool SkipDatabase) const;
+    // The documents in tab order.
+    std::vector<TEditorForm*> Documents() const;
+    // Saves Form under its name (asking for one when it has none); True when the save completed.
+    bool SaveDocument(TEditorForm& Form);
+    bool SaveDocumentAs(TEditorForm& Form);
+    // Asks Form's close question and closes it when allowed; True when it was closed.
+    bool CloseDocument(TEditorForm& Form);
+    void FileDockPanelActivate(QWidget* Page);
+    void SetStatusText(int Panel, const std::string& Text);
+    std::string StatusText(int Panel) const;
+    void uiBarMRUFilesClick(int Index);
+    void uiBarListWindowsClick(int Index);
+    void DropFileTargetDrop(const std::vector<std::string>& Files);
+
+    // ---- action handlers ----------------------------------------------------------
+    void NewFileExecute();
+    void OpenExecute();
+    void SaveExecute();
+    void SaveAsExecute();
+    void SaveAllExecute();
+    void FileCloseExecute();
+    void ExitApplicationExecute();
+
+    // ---- syntax schemes -----------------------------------------------------------
+    void GetSyntaxParsersExecute();
+    void SetSyntaxParsersExecute();
+    void ChooseSyntaxParserExecute();
+    void uiBarComboSyntaxParsersChange();
+    const std::string& SavedSchemeName() const { return FSavedSchemeName; }
+
+    // A stored value of the holder item "StoredValues".
+    std::string StoredValue(const std::string& Name) const;
+
+    // The page-type buttons' action names.
+    static const char* PageButtonAction(int PageType);
+
+protected:
+    void closeEvent(QCloseEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
+
+private:
+    void CreateInventory();
+    void CreateEditorSettings();
+    void CreateStorage();
+    void BindHandlers();
+    void UpdateWindowList();
+    void UpdateRecentFiles();
+    void AddRecentFile(const std::string& FileName);
+    void WriteDocument(TEditorForm& Form, const std::string& FileName);
+    void RemoveDocument(TEditorForm& Form);
+    void EditAction(const std::string& Name, void (*Fn)(TMain&, TCustomEasyEdit&));
+
+    std::unique_ptr<TFormRoot> FRoot;
+    std::unique_ptr<TMainWindowHost> FHost;
+    std::unique_ptr<THeadlessHost> FSettingsHost;
+    std::unique_ptr<TMenuKeyFilter> FMenuKeys;
+    std::unique_ptr<TFileDropTarget> FDrop;
+    TMenuList* FSchemeMenu = nullptr;
+    std::vector<TSchemeEntry> FSchemeList;
+    std::vector<QPointer<TEditorForm>> FWindowList;
+    std::string FSavedSchemeName;
+    int FDocumentCounter = 0;
+    bool FStartDocumentsCreated = false;
+    bool FFirstActivationDone = false;
+    bool FClosing = false;
+    bool FCursorPushed = false;
 };
 
 } // namespace pendrel
