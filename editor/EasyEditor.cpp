@@ -1,5 +1,6 @@
 // The editor control: construction and owned companions, source attachment, caret, scrolling and the selected block.
 #include "editor/EasyEditor.h"
+#include "editor/EasyEditorScopes.h"
 
 #include <algorithm>
 #include <cstdlib>
@@ -28,38 +29,6 @@ std::map<const TCustomEasyEditSource*, TCustomEasyEdit*>& ActiveEditors()
     static std::map<const TCustomEasyEditSource*, TCustomEasyEdit*> map;
     return map;
 }
-
-// Opens a change bracket and an undo group of the source for a scope.
-class TSourceEditScope {
-public:
-    TSourceEditScope(TCustomEasyEditSource& S, uint8_t Operation) : FS(S)
-    {
-        FS.BeginUpdate(Operation);
-        FS.BeginUndoGroup();
-    }
-    ~TSourceEditScope()
-    {
-        FS.EndUndoGroup();
-        FS.EndUpdate();
-    }
-    TSourceEditScope(const TSourceEditScope&) = delete;
-    TSourceEditScope& operator=(const TSourceEditScope&) = delete;
-
-private:
-    TCustomEasyEditSource& FS;
-};
-
-// Raises a counter for a scope.
-class TCountScope {
-public:
-    explicit TCountScope(int& C) : FC(C) { ++FC; }
-    ~TCountScope() { --FC; }
-    TCountScope(const TCountScope&) = delete;
-    TCountScope& operator=(const TCountScope&) = delete;
-
-private:
-    int& FC;
-};
 
 } // namespace
 

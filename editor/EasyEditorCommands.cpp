@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "editor/EasyEditor.h"
+#include "editor/EasyEditorScopes.h"
 #include "platform/Clipboard.h"
 #include "platform/Cp1252.h"
 
@@ -21,38 +22,6 @@ using BM = TEasyBlockMode;
 bool IsBlankChar(char C) { return C == ' ' || C == '\t'; }
 
 int ClampLength(size_t N) { return static_cast<int>(std::min<size_t>(N, INT_MAX)); }
-
-// Opens a change bracket and an undo group of the source for a scope: one command, one undo step.
-class TCommandScope {
-public:
-    TCommandScope(TCustomEasyEditSource& S, uint8_t Operation) : FS(S)
-    {
-        FS.BeginUpdate(Operation);
-        FS.BeginUndoGroup();
-    }
-    ~TCommandScope()
-    {
-        FS.EndUndoGroup();
-        FS.EndUpdate();
-    }
-    TCommandScope(const TCommandScope&) = delete;
-    TCommandScope& operator=(const TCommandScope&) = delete;
-
-private:
-    TCustomEasyEditSource& FS;
-};
-
-// Raises a counter for a scope.
-class TRaise {
-public:
-    explicit TRaise(int& C) : FC(C) { ++FC; }
-    ~TRaise() { --FC; }
-    TRaise(const TRaise&) = delete;
-    TRaise& operator=(const TRaise&) = delete;
-
-private:
-    int& FC;
-};
 
 // Splits clipboard or SelText text at CR LF, CR and LF; a text ending in a break gets an empty
 // last line, an empty text gives no lines.
@@ -147,7 +116,7 @@ void TCustomEasyEdit::DeleteText(uint8_t Code)
             FIncSearchText.pop_back();
             return;
         }
-        TCommandScope scope(s, opDelete);
+        TSourceEditScope scope(s, opDelete);
         const TPoint c = s.Caret();
         if (c.X > 0) {
             if (c.Y < s.LineCount() && c.X <= s.LineLength(c.Y))
@@ -177,7 +146,7 @@ void TCustomEasyEdit::DeleteText(uint8_t Code)
         break;
     }
     case 3: {
-        TCommandScope scope(s, opDelete);
+        TSourceEditScope scope(s, opDelete);
         const TPoint c = s.Caret();
         if (c.Y >= s.LineCount())
             break;
@@ -209,7 +178,7 @@ void TCustomEasyEdit::InsertText(uint8_t Code)
     if (Code != 51)
         return;
     TCustomEasyEditSource& s = EditSource();
-    TCommandScope scope(s, opBreak);
+    TSourceEditScope scope(s, opBreak);
     s.BreakLine();
 }
 
@@ -269,7 +238,7 @@ void TCustomEasyEdit::EditKeyCommand(uint8_t Code)
     TCustomEasyEditSource& s = EditSource();
     switch (Code) {
     case 16: {
-        TCommandScope scope(s, opBreak);
+        TSourceEditScope scope(s, opBreak);
         if (!FOverwrite)
             s.BreakLine();
         const int column = GetIndentColumn(false);
@@ -288,7 +257,7 @@ void TCustomEasyEdit::EditKeyCommand(uint8_t Code)
             ExecuteCommand(64);
             break;
         }
-        TCommandScope scope(s, opInsert);
+        TSourceEditScope scope(s, opInsert);
         if (HasOption(EO::eoOverwriteBlocks) && !HasOption(EO::eoPersistentBlocks) && FBlockMode != BM::bmNone &&
             !IsBlockEmpty())
             ClearSelection();
@@ -323,12 +292,12 @@ void TCustomEasyEdit::SelectThenExecute(int Before, int Move, int After, bool Re
     TCustomEasyEditSource& s = EditSource();
     const TPoint start = s.Caret();
     {
-        TCommandScope scope(s, opOther);
+        TSourceEditScope scope(s, opOther);
         if (Before >= 0)
             ExecuteCommand(static_cast<uint8_t>(Before));
         if (Move >= 0) {
             {
-                TRaise lock(SelectLock);
+                TCountScope lock(SelectLock);
                 MoveCaret(static_cast<uint8_t>(Move));
             }
             const TPoint now = s.Caret();
@@ -381,8 +350,8 @@ void TCustomEasyEdit::TransformBlock(bool RestoreCaret, const TEasyLineOperation
         return;
     TStringList lines;
     SplitSelection(SelText(), lines);
-    TRaise lock(SelectLock);
-    TCommandScope scope(s, opOther);
+    TCountScope lock(SelectLock);
+    TSourceEditScope scope(s, opOther);
     for (int i = 0; i < lines.Count(); ++i)
         lines.Put(i, LineOperation(*this, lines.Get(i)));
     if (lines.Count() > 0) {
@@ -409,8 +378,8 @@ bool TCustomEasyEdit::CopyMoveBlock(bool Move)
     SplitSelection(SelText(), lines);
     const uint8_t mode = ModeByte(FBlockMode);
     // Deletion and insertion make one change and one undo step.
-    TRaise lock(SelectLock);
-    TCommandScope scope(s, opBlock);
+    TCountScope lock(SelectLock);
+    TSourceEditScope scope(s, opBlock);
     if (Move) {
         TPoint target = caret;
         struct TClearMoved {
@@ -463,8 +432,8 @@ void TCustomEasyEdit::ExecuteCommand(uint8_t Command)
             TStringList lines;
             SplitSelection(SelText(), lines);
             const uint8_t mode = ModeByte(FBlockMode);
-            TRaise lock(SelectLock);
-            TCommandScope scope(s, opBlock);
+            TCountScope lock(SelectLock);
+            TSourceEditScope scope(s, opBlock);
             Unselect();
             InsertBlock(lines, mode);
         }
@@ -543,7 +512,7 @@ void TCustomEasyEdit::PasteFromClipboard()
     TStringList lines;
     SplitText(board.GetText(), lines);
     // The block's deletion and the insertion are one change and one undo step.
-    TCommandScope scope(s, opInsert);
+    TSourceEditScope scope(s, opInsert);
     if (HasOption(EO::eoOverwriteBlocks) && !HasOption(EO::eoPersistentBlocks) && FBlockMode != BM::bmNone &&
         !IsBlockEmpty())
         ClearSelection();
@@ -566,7 +535,7 @@ void TCustomEasyEdit::ClampBlockToText()
     r.Right = EditSource().LineLength(count - 1);
     if (r.Top > r.Bottom)
         return;
-    TRaise lock(SelectLock);
+    TCountScope lock(SelectLock);
     SelectBlock(r, BM::bmStream);
 }
 
@@ -599,8 +568,8 @@ void TCustomEasyEdit::InsertBlock(const TStrings& Lines, uint8_t Mode)
     TCustomEasyEditSource& s = EditSource();
     if (Lines.Count() == 0 || s.IsReadOnly())
         return;
-    TRaise lock(SelectLock);
-    TCommandScope scope(s, opBlock);
+    TCountScope lock(SelectLock);
+    TSourceEditScope scope(s, opBlock);
     InsertBlockLines(Lines, Mode);
 }
 
@@ -718,8 +687,8 @@ void TCustomEasyEdit::SetSelText(const std::string& Value)
     TStringList lines;
     SplitText(Value, lines);
     const uint8_t mode = FBlockMode == BM::bmColumn ? 2 : 1;
-    TRaise lock(SelectLock);
-    TCommandScope scope(s, opInsert);
+    TCountScope lock(SelectLock);
+    TSourceEditScope scope(s, opInsert);
     if (FBlockMode != BM::bmNone)
         ClearSelection();
     InsertBlock(lines, mode);

@@ -1,5 +1,6 @@
 // The editor's keyboard: key dispatch through the key list, typing, the command handlers and caret movement.
 #include "editor/EasyEditor.h"
+#include "editor/EasyEditorScopes.h"
 
 #include <algorithm>
 #include <exception>
@@ -15,43 +16,6 @@ using EO = TEasyEditorOption;
 using SO = TEasySourceOption;
 using BM = TEasyBlockMode;
 using KH = TEasyKeyHandler;
-
-// An update bracket of the edit source; on an exception only the depth is given back.
-class TSourceBracket {
-public:
-    TSourceBracket(TCustomEasyEditSource& Source, uint8_t Op) : FSource(Source) { FSource.BeginUpdate(Op); }
-    ~TSourceBracket() noexcept(false)
-    {
-        if (std::uncaught_exceptions() == FExceptions) {
-            FSource.EndUpdate();
-        } else {
-            try {
-                FSource.EndUpdate();
-            } catch (...) {
-                // Already unwinding: the first failure is the one reported.
-            }
-        }
-    }
-    TSourceBracket(const TSourceBracket&) = delete;
-    TSourceBracket& operator=(const TSourceBracket&) = delete;
-
-private:
-    TCustomEasyEditSource& FSource;
-    int FExceptions = std::uncaught_exceptions();
-};
-
-// Raises a counter for a scope.
-template <class T>
-class TRaise {
-public:
-    explicit TRaise(T& Counter) : FCounter(Counter) { ++FCounter; }
-    ~TRaise() { --FCounter; }
-    TRaise(const TRaise&) = delete;
-    TRaise& operator=(const TRaise&) = delete;
-
-private:
-    T& FCounter;
-};
 
 bool IsOpenBracket(char C) { return C == '(' || C == '<' || C == '[' || C == '{'; }
 
@@ -234,7 +198,7 @@ void TCustomEasyEdit::TypeText(const std::string& S)
     if (S.empty())
         return;
     TCustomEasyEditSource& source = EditSource();
-    TSourceBracket bracket(source, opInsert);
+    TSourceUpdateScope bracket(source, opInsert);
     const bool replaceBlock = HasOption(EO::eoOverwriteBlocks) && !HasOption(EO::eoPersistentBlocks) &&
                               FBlockMode != BM::bmNone && FSelStrings->GetCount() > 0;
     const int n = static_cast<int>(std::min<size_t>(S.size(), static_cast<size_t>(EasyMaxCaretColumn)));
@@ -368,7 +332,7 @@ void TCustomEasyEdit::MoveCaret(uint8_t Code)
                 x = std::min(x, FWrapList->Items(row).EndChar);
         }
         // The caret belongs to the row that ends here.
-        TRaise<int> keepSide(FWrapBusy);
+        TCountScope<int> keepSide(FWrapBusy);
         FCaretSide = 1;
         source.SetCaretX(x);
         break;
@@ -496,7 +460,7 @@ void TCustomEasyEdit::VerticalMove(int Dx, int Dy)
         if (r == row && FWrapList->Items(r).EndChar != EasyMaxCoord && pos.X >= FWrapList->Items(r).EndChar)
             side = 1;
     }
-    TRaise<int> keepSide(FWrapBusy);
+    TCountScope<int> keepSide(FWrapBusy);
     FCaretSide = side;
     source.SetCaret(pos.X, pos.Y);
 }
@@ -505,7 +469,7 @@ void TCustomEasyEdit::WordLeft()
 {
     FKeepColumn = false;
     TCustomEasyEditSource& source = EditSource();
-    TSourceBracket bracket(source, opCaretMove);
+    TSourceUpdateScope bracket(source, opCaretMove);
     const TPoint caret = source.Caret();
     const std::string s = DisplayLine(source, caret.Y);
     const int len = static_cast<int>(std::min<size_t>(s.size(), static_cast<size_t>(EasyMaxCaretColumn)));
@@ -537,7 +501,7 @@ void TCustomEasyEdit::WordRight()
 {
     FKeepColumn = false;
     TCustomEasyEditSource& source = EditSource();
-    TSourceBracket bracket(source, opCaretMove);
+    TSourceUpdateScope bracket(source, opCaretMove);
     const TPoint caret = source.Caret();
     const std::string s = DisplayLine(source, caret.Y);
     const int len = static_cast<int>(std::min<size_t>(s.size(), static_cast<size_t>(EasyMaxCaretColumn)));
@@ -596,7 +560,7 @@ void TCustomEasyEdit::PageMove(bool Down)
     const int n = PageLayout() ? std::max(ClientHeight() - PainterLineHeight(), 1) : std::max(VisibleRows() - 1, 1);
     const int newTop = Down ? EasySatAdd(FTopRow, n) : EasySatAdd(FTopRow, -n);
     {
-        TSourceBracket bracket(source, opCaretMove);
+        TSourceUpdateScope bracket(source, opCaretMove);
         {
             // The window is repainted whole below instead of scrolled.
             FPageMoveActive = true;
@@ -644,7 +608,7 @@ void TCustomEasyEdit::GotoMatchingBracket(uint8_t)
     const int index = ColumnToIndex(source, caret.Y, caret.X);
     if (index < 0 || static_cast<size_t>(index) >= s.size())
         return;
-    TSourceBracket bracket(source, opCaretMove);
+    TSourceUpdateScope bracket(source, opCaretMove);
     TPoint pos{index, caret.Y};
     if (source.FindMatchingBracket(s[static_cast<size_t>(index)], pos))
         source.SetCaret(IndexToColumn(source, pos.Y, pos.X), pos.Y);
@@ -740,7 +704,7 @@ void TCustomEasyEdit::ExtendBlock(uint8_t Code, TEasyBlockMode Mode)
     if (Mode == BM::bmNone)
         Mode = BM::bmStream;
     const TPoint s = GetCaretPos();
-    TRaise<int> lock(SelectLock);
+    TCountScope<int> lock(SelectLock);
     TRect r = FBlockRect;
     bool onEdge = false;
     if (FBlockMode != BM::bmNone) {

@@ -1,5 +1,6 @@
 // The editor's mouse: selection by dragging with auto-scroll, block drag, URL jumps, gutter clicks; edit-control messages.
 #include "editor/EasyEditor.h"
+#include "editor/EasyEditorScopes.h"
 
 #include <algorithm>
 #include <climits>
@@ -20,30 +21,6 @@ constexpr int MouseTimerId = 11;
 constexpr int AutoCompleteTimerId = 12;
 constexpr uint32_t MouseTimerPeriod = 30;
 constexpr uint8_t NotifyDoubleClick = 63;
-
-// Raises a counter for a scope.
-class TRaise {
-public:
-    explicit TRaise(int& C) : FC(C) { ++FC; }
-    ~TRaise() { --FC; }
-    TRaise(const TRaise&) = delete;
-    TRaise& operator=(const TRaise&) = delete;
-
-private:
-    int& FC;
-};
-
-// One change bracket of the source for a scope.
-class TBracket {
-public:
-    TBracket(TCustomEasyEditSource& S, uint8_t Operation) : FS(S) { FS.BeginUpdate(Operation); }
-    ~TBracket() { FS.EndUpdate(); }
-    TBracket(const TBracket&) = delete;
-    TBracket& operator=(const TBracket&) = delete;
-
-private:
-    TCustomEasyEditSource& FS;
-};
 
 bool Before(TPoint A, TPoint B) { return A.Y != B.Y ? A.Y < B.Y : A.X < B.X; }
 
@@ -83,7 +60,7 @@ void TCustomEasyEdit::MouseDown(TMouseButton Button, TShiftState Shift, int X, i
             UpdateCaretPos();
         } else {
             // The block stays until the press decides what to do with it.
-            TRaise lock(SelectLock);
+            TCountScope lock(SelectLock);
             SetCaretPos(p);
         }
         // At the end of a wrapped row the caret shows on that row.
@@ -251,8 +228,8 @@ void TCustomEasyEdit::MouseTick(TPoint Client)
         bool column = false;
         {
             // The lock outlives the bracket: the caret moves reported at its end keep the block.
-            TRaise lock(SelectLock);
-            TBracket bracket(s, opOther);
+            TCountScope lock(SelectLock);
+            TSourceUpdateScope bracket(s, opOther);
             if (p.Y != FLastMousePos.Y)
                 FMouseForward = p.Y > FLastMousePos.Y;
             FLastMousePos = p;
@@ -269,7 +246,7 @@ void TCustomEasyEdit::MouseTick(TPoint Client)
         }
     } else {
         {
-            TRaise lock(SelectLock);
+            TCountScope lock(SelectLock);
             FLastMousePos = p;
             SetCaretPos(p);
             FCaretSide = side;
@@ -551,7 +528,7 @@ int TCustomEasyEdit::EmGetTextRange(const TEasyCharRange& Range, std::string& Te
             const TEasyBlockMode oldMode = FBlockMode;
             const uint8_t oldSides[2] = {FBlockSide[0], FBlockSide[1]};
             {
-                TRaise paint(FPaintLock);
+                TCountScope paint(FPaintLock);
                 // The previous block comes back also when reading fails.
                 struct TRestore {
                     TCustomEasyEdit& E;

@@ -1,5 +1,6 @@
 // The editor control's paint driver, layout and reactions to source changes.
 #include "editor/EasyEditor.h"
+#include "editor/EasyEditorScopes.h"
 
 #include <algorithm>
 #include <climits>
@@ -25,18 +26,6 @@ constexpr int MaxTabSpan = 1 << 20;
 
 int SatAdd(int64_t A, int64_t B) { return static_cast<int>(std::clamp<int64_t>(A + B, INT_MIN, INT_MAX)); }
 int SatMul(int64_t A, int64_t B) { return static_cast<int>(std::clamp<int64_t>(A * B, INT_MIN, INT_MAX)); }
-
-// Raises a counter for a scope.
-class TCounterScope {
-public:
-    explicit TCounterScope(int& Counter) : FCounter(Counter) { ++FCounter; }
-    ~TCounterScope() { --FCounter; }
-    TCounterScope(const TCounterScope&) = delete;
-    TCounterScope& operator=(const TCounterScope&) = delete;
-
-private:
-    int& FCounter;
-};
 
 // Sets a flag for a scope and puts back what it was.
 class TFlagScope {
@@ -1072,7 +1061,7 @@ bool TCustomEasyEdit::RelayoutLines(int First, int Last, bool Full)
     if (!FWordWrap && !IsFormattedText()) {
         const bool had = FWrapList->Count() > 0;
         {
-            TCounterScope busy(FLayoutBusy);
+            TCountScope busy(FLayoutBusy);
             FWrapList->Clear();
         }
         if ((had || (First == 0 && Last == MaxInt)) && PagesUsed()) {
@@ -1102,7 +1091,7 @@ bool TCustomEasyEdit::RelayoutLines(int First, int Last, bool Full)
         return false;
     bool changed = false;
     {
-        TCounterScope busy(FLayoutBusy);
+        TCountScope busy(FLayoutBusy);
         TPagesUpdate pagesUpdate(PagesUsed() ? FPages.get() : nullptr);
         const int knownLast = FWrapList->Count() > 0 ? FWrapList->Items(FWrapList->Count() - 1).Line : -1;
         const int before = FWrapList->Count();
@@ -1206,7 +1195,7 @@ void TCustomEasyEdit::NeedWrap(TObject*, int FromLine, int ToLine)
     if (FromLine > lastLine)
         return;
     ToLine = std::min(ToLine, lastLine);
-    TCounterScope busy(FLayoutBusy);
+    TCountScope busy(FLayoutBusy);
     TCustomEasyEditSource& source = EditSource();
     if (source.Parser() || SourceLiveSpell() || SourceHighlightUrls())
         source.ParseUpTo(ToLine);
