@@ -1489,8 +1489,12 @@ bool TCustomEasyEdit::MouseWheel(TShiftState, int Delta, int, int)
 
 void TCustomEasyEdit::Timer(int Id)
 {
-    if (Id == MouseTimerId)
+    if (Id == MouseTimerId) {
         MouseTimerTick();
+    } else if (Id == AutoCompleteTimerId && FHost) {
+        // The pause after typing fires once; auto-complete and hints answer it when they exist.
+        FHost->KillTimer(AutoCompleteTimerId);
+    }
 }
 
 void TCustomEasyEdit::ScrollPosIntoView(TPoint Pos)

@@ -304,6 +304,9 @@ TEST_F(InputDispatch, TypingStartsTheAutoCompleteTimer)
     EXPECT_EQ(Host.Timers[12], 300u);
     EXPECT_EQ(Edit->PopupKey(), 'a');
     EXPECT_EQ(Edit->PopupAnchor(), (TPoint{1, 0}));
+    // The pause fires once, not every AutoCompletePause milliseconds from then on.
+    ASSERT_TRUE(Host.FireTimer(12));
+    EXPECT_FALSE(Host.Timers.count(12));
 }
 
 TEST_F(InputDispatch, OverwriteAtLineEndAppends)
