@@ -1911,35 +1911,29 @@ void TCustomEasyEdit::ClearSelection()
     Unselect();
 }
 
-void TCustomEasyEdit::MarkBlockBegin()
-{
-    const TPoint c = GetCaretPos();
-    if (FBlockMode != BM::bmNone) {
-        TRect r = FBlockRect;
-        r.Left = c.X;
-        r.Top = c.Y;
-        SelectBlock(r, FBlockMode);
-    } else if (FMarkAnchor.X >= 0) {
-        const TPoint a = FMarkAnchor;
-        FMarkAnchor = c;
-        SelectBlock({c.X, c.Y, a.X, a.Y}, BM::bmStream);
-    } else {
-        FMarkAnchor = c;
-    }
-}
+void TCustomEasyEdit::MarkBlockBegin() { MarkBlockEdge(true); }
 
-void TCustomEasyEdit::MarkBlockEnd()
+void TCustomEasyEdit::MarkBlockEnd() { MarkBlockEdge(false); }
+
+// Moves one end of the block to the caret; without a block the first mark is remembered and the
+// second one selects a stream block between the two.
+void TCustomEasyEdit::MarkBlockEdge(bool Begin)
 {
     const TPoint c = GetCaretPos();
     if (FBlockMode != BM::bmNone) {
         TRect r = FBlockRect;
-        r.Right = c.X;
-        r.Bottom = c.Y;
+        if (Begin) {
+            r.Left = c.X;
+            r.Top = c.Y;
+        } else {
+            r.Right = c.X;
+            r.Bottom = c.Y;
+        }
         SelectBlock(r, FBlockMode);
     } else if (FMarkAnchor.X >= 0) {
         const TPoint a = FMarkAnchor;
         FMarkAnchor = c;
-        SelectBlock({a.X, a.Y, c.X, c.Y}, BM::bmStream);
+        SelectBlock(Begin ? TRect{c.X, c.Y, a.X, a.Y} : TRect{a.X, a.Y, c.X, c.Y}, BM::bmStream);
     } else {
         FMarkAnchor = c;
     }

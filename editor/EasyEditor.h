@@ -361,6 +361,8 @@ public:
     // Commands 29 and 38.
     void MarkBlockBegin();
     void MarkBlockEnd();
+    // Moves the block's begin (or end) to the caret, as commands 29 and 38 do.
+    void MarkBlockEdge(bool Begin);
     TPoint MarkAnchor() const { return FMarkAnchor; }
     // Commands 39, 34, 66.
     void SelectWord();
