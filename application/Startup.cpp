@@ -7,8 +7,8 @@
 
 #include "application/UAppLoading.h"
 #include "application/UMain.h"
-#include "editor/EasyCompanions.h"
-#include "editor/EasyEditSettings.h"
+#include "editor/render/EasyCompanions.h"
+#include "editor/view/EasyEditSettings.h"
 #include "platform/AppShell.h"
 #include "platform/Guard.h"
 #include "platform/Services.h"

@@ -10,11 +10,11 @@
 #include <QTabBar>
 #include <QVBoxLayout>
 
-#include "application/PDStringHolder.h"
+#include "application/storage/PDStringHolder.h"
 #include "application/UMain.h"
 #include "application/USchemes.h"
-#include "editor/EasyEditor.h"
-#include "editor/EasyParser.h"
+#include "editor/view/EasyEditor.h"
+#include "editor/syntax/EasyParser.h"
 #include "platform/AppShell.h"
 #include "platform/Guard.h"
 #include "platform/qt/QtEditorHost.h"

@@ -7,8 +7,8 @@
 #include <memory>
 #include <string>
 
-#include "application/PDRApplicationUtils.h"
-#include "editor/EasyEditSource.h"
+#include "application/storage/PDRApplicationUtils.h"
+#include "editor/buffer/EasyEditSource.h"
 #include "platform/Services.h"
 
 class QSplitter;

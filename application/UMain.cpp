@@ -18,12 +18,12 @@
 
 #include <cctype>
 
-#include "application/PDRPlacement.h"
-#include "application/PDStringHolder.h"
+#include "application/storage/PDRPlacement.h"
+#include "application/storage/PDStringHolder.h"
 #include "application/UBarItems.h"
 #include "application/UEditorForm.h"
-#include "editor/EasyEditor.h"
-#include "editor/EasyParser.h"
+#include "editor/view/EasyEditor.h"
+#include "editor/syntax/EasyParser.h"
 #include "platform/AppShell.h"
 #include "platform/EditorHost.h"
 #include "platform/FileFacts.h"
@@ -821,16 +821,7 @@ void TMain::ApplyEditorSettings(TEditorForm& Form)
     const std::string image = StoredValue("BackgroundImage");
     for (TEasyEdit* e : {Form.EasyEdit, Form.EasyEditLeft, Form.EasyEditTop}) {
         TEasyPage* page = e->GetCurrentPage();
-        if (page)
-            page->BeginUpdate();
-        struct TEnd {
-            TEasyPage* P;
-            ~TEnd()
-            {
-                if (P)
-                    P->EndUpdate();
-            }
-        } end{page};
+        TUpdateGuard<TEasyPage> pageUpdate(page);
         if (auto* parser = dynamic_cast<TEasyEditorParser*>(e->Parser()))
             parser->SetStyles(GlobalEditSettings().Styles());
         if (s.DefaultPage())

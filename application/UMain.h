@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "application/PDRApplicationUtils.h"
+#include "application/storage/PDRApplicationUtils.h"
 #include "application/USchemes.h"
-#include "editor/EasyEditSettings.h"
+#include "editor/view/EasyEditSettings.h"
 #include "platform/Types.h"
 
 class QComboBox;

@@ -24,9 +24,9 @@
 #include "application/UBarItems.h"
 #include "application/UEditorForm.h"
 #include "application/UMain.h"
-#include "editor/EasyEditor.h"
-#include "editor/EasyCompanions.h"
-#include "editor/EasyEditSettings.h"
+#include "editor/view/EasyEditor.h"
+#include "editor/render/EasyCompanions.h"
+#include "editor/view/EasyEditSettings.h"
 #include "platform/Registry.h"
 #include "platform/ScriptedDialogs.h"
 

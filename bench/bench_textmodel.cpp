@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "CppSourceGenerator.h"
-#include "editor/EasyEditSource.h"
-#include "editor/EasyParser.h"
+#include "editor/buffer/EasyEditSource.h"
+#include "editor/syntax/EasyParser.h"
 
 extern char** environ;
 

@@ -18,7 +18,7 @@
 #include <vector>
 
 #include "CppSourceGenerator.h"
-#include "editor/EasyParser.h"
+#include "editor/syntax/EasyParser.h"
 
 extern char** environ;
 

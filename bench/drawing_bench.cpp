@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/EasyFontManager.h"
+#include "editor/render/EasyFontManager.h"
 
 using namespace pendrel;
 

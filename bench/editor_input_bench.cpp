@@ -19,8 +19,8 @@
 #endif
 
 #include "CppSourceGenerator.h"
-#include "editor/EasyEditor.h"
-#include "editor/EasyParser.h"
+#include "editor/view/EasyEditor.h"
+#include "editor/syntax/EasyParser.h"
 #include "platform/qt/QtEditorHost.h"
 
 namespace pendrel {

@@ -24,8 +24,8 @@
 #endif
 
 #include "CppSourceGenerator.h"
-#include "editor/EasyEditor.h"
-#include "editor/EasyParser.h"
+#include "editor/view/EasyEditor.h"
+#include "editor/syntax/EasyParser.h"
 #include "platform/EditorHost.h"
 #include "platform/Graphics.h"
 

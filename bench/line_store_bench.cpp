@@ -15,7 +15,7 @@
 #include <fstream>
 #include <string>
 
-#include "editor/EasyStrings.h"
+#include "editor/buffer/EasyStrings.h"
 #include "platform/Classes.h"
 
 extern char** environ;

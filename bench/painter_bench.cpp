@@ -22,12 +22,12 @@
 #include <memory>
 
 #include "CppSourceGenerator.h"
-#include "editor/EasyCompanions.h"
-#include "editor/EasyEditSource.h"
-#include "editor/EasyEditorView.h"
-#include "editor/EasyPages.h"
-#include "editor/EasyPainter.h"
-#include "editor/EasyParser.h"
+#include "editor/render/EasyCompanions.h"
+#include "editor/buffer/EasyEditSource.h"
+#include "editor/render/EasyEditorView.h"
+#include "editor/render/EasyPages.h"
+#include "editor/render/EasyPainter.h"
+#include "editor/syntax/EasyParser.h"
 
 namespace pendrel {
 namespace {

@@ -13,9 +13,9 @@
 #include <sstream>
 #include <string>
 
-#include "spreadsheet/sxSSData.h"
-#include "spreadsheet/sxSSStyle.h"
-#include "spreadsheet/sxSSUtils.h"
+#include "spreadsheet/data/sxSSData.h"
+#include "spreadsheet/data/sxSSStyle.h"
+#include "spreadsheet/data/sxSSUtils.h"
 
 using namespace pendrel;
 

@@ -1,8 +1,8 @@
 # Helpers shared by the project's CMake files.
 
-# One library per layer folder: every .cpp of the folder (not of its subfolders).
+# One library per layer folder: every .cpp of the folder and of its sub-folders, which only group units.
 function(pendrel_layer_sources out dir)
-  file(GLOB srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
+  file(GLOB_RECURSE srcs CONFIGURE_DEPENDS ${dir}/*.cpp)
   set(${out} ${srcs} PARENT_SCOPE)
 endfunction()
 

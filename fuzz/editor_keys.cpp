@@ -7,7 +7,7 @@
 #include <memory>
 #include <string>
 
-#include "editor/EasyEditor.h"
+#include "editor/view/EasyEditor.h"
 #include "platform/EditorHost.h"
 
 using namespace pendrel;

@@ -9,7 +9,7 @@
 #include <unistd.h>
 #include <vector>
 
-#include "editor/EasyEditor.h"
+#include "editor/view/EasyEditor.h"
 #include "platform/Clipboard.h"
 #include "platform/EditorHost.h"
 

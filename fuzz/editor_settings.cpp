@@ -8,10 +8,10 @@
 
 #include <unistd.h>
 
-#include "editor/EasyEditSettings.h"
-#include "editor/EasyEditor.h"
-#include "editor/EasyEditSource.h"
-#include "editor/EasyParser.h"
+#include "editor/view/EasyEditSettings.h"
+#include "editor/view/EasyEditor.h"
+#include "editor/buffer/EasyEditSource.h"
+#include "editor/syntax/EasyParser.h"
 #include "platform/EditorHost.h"
 #include "platform/Registry.h"
 

@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string>
 
-#include "editor/EasyEditor.h"
+#include "editor/view/EasyEditor.h"
 #include "platform/EditorHost.h"
 #include "platform/Graphics.h"
 

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/EasyEditSource.h"
+#include "editor/buffer/EasyEditSource.h"
 
 using namespace pendrel;
 using SO = TEasySourceOption;

@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/EasyHtmlParser.h"
+#include "editor/syntax/EasyHtmlParser.h"
 
 using namespace pendrel;
 

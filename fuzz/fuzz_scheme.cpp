@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-#include "editor/EasyParser.h"
+#include "editor/syntax/EasyParser.h"
 
 using namespace pendrel;
 

@@ -9,7 +9,7 @@
 #include <fstream>
 #include <string>
 
-#include "editor/EasyProps.h"
+#include "editor/base/EasyProps.h"
 #include "platform/IniFiles.h"
 
 using namespace pendrel;

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/EasyStrings.h"
+#include "editor/buffer/EasyStrings.h"
 
 using namespace pendrel;
 

@@ -4,7 +4,7 @@
 #include <cstring>
 #include <string>
 
-#include "spreadsheet/sxSSUtils.h"
+#include "spreadsheet/data/sxSSUtils.h"
 
 using namespace pendrel;
 

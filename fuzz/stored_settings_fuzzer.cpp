@@ -14,9 +14,9 @@
 #include <QApplication>
 #include <QWidget>
 
-#include "application/PDRApplicationUtils.h"
-#include "application/PDRProperties.h"
-#include "application/PDRStringUtils.h"
+#include "application/storage/PDRApplicationUtils.h"
+#include "application/storage/PDRProperties.h"
+#include "application/storage/PDRStringUtils.h"
 #include "platform/Collections.h"
 #include "platform/TypInfo.h"
 #include "platform/Types.h"

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "platform/SysUtils.h"
+#include "platform/UpdateGuard.h"
 
 namespace pendrel {
 
@@ -265,16 +266,7 @@ private:
 };
 
 // Closes a BeginUpdate on every path out of a scope.
-class TStringsUpdate {
-public:
-    explicit TStringsUpdate(TStrings& S) : FS(S) { FS.BeginUpdate(); }
-    ~TStringsUpdate() { FS.EndUpdate(); }
-    TStringsUpdate(const TStringsUpdate&) = delete;
-    TStringsUpdate& operator=(const TStringsUpdate&) = delete;
-
-private:
-    TStrings& FS;
-};
+using TStringsUpdate = TUpdateGuard<TStrings>;
 
 class TStringList;
 using TStringListSortCompare = std::function<int(const TStringList& List, int Index1, int Index2)>;

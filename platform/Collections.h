@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/Classes.h"
+#include "platform/UpdateGuard.h"
 
 namespace pendrel {
 
@@ -104,15 +105,6 @@ private:
 };
 
 // Closes a BeginUpdate of a collection on every path out of a scope.
-class TCollectionUpdate {
-public:
-    explicit TCollectionUpdate(TCollection& C) : FC(C) { FC.BeginUpdate(); }
-    ~TCollectionUpdate() { FC.EndUpdate(); }
-    TCollectionUpdate(const TCollectionUpdate&) = delete;
-    TCollectionUpdate& operator=(const TCollectionUpdate&) = delete;
-
-private:
-    TCollection& FC;
-};
+using TCollectionUpdate = TUpdateGuard<TCollection>;
 
 } // namespace pendrel

@@ -14,12 +14,12 @@
 #include <string>
 #include <vector>
 
-#include "application/PDStringHolder.h"
+#include "application/storage/PDStringHolder.h"
 #include "application/Startup.h"
 #include "application/UEditorForm.h"
 #include "application/UMain.h"
-#include "editor/EasyEditSettings.h"
-#include "editor/EasyEditor.h"
+#include "editor/view/EasyEditSettings.h"
+#include "editor/view/EasyEditor.h"
 #include "platform/Registry.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/qt/QtEditorHost.h"

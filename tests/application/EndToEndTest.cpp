@@ -6,7 +6,7 @@
 #include <QMenu>
 #include <QMenuBar>
 
-#include "application/PDRPlacement.h"
+#include "application/storage/PDRPlacement.h"
 #include "application/UBarItems.h"
 #include "platform/qt/QtMenuKeys.h"
 

@@ -9,8 +9,8 @@
 #include <QEvent>
 #include <QWidget>
 
-#include "application/PDRApplicationUtils.h"
-#include "application/PDRHook.h"
+#include "application/storage/PDRApplicationUtils.h"
+#include "application/storage/PDRHook.h"
 #include "platform/Guard.h"
 #include "platform/ObjectText.h"
 #include "platform/SysUtils.h"

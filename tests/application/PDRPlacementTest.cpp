@@ -12,9 +12,9 @@
 #include <QCloseEvent>
 #include <QWidget>
 
-#include "application/PDRApplicationUtils.h"
-#include "application/PDRPlacement.h"
-#include "application/PDRStringUtils.h"
+#include "application/storage/PDRApplicationUtils.h"
+#include "application/storage/PDRPlacement.h"
+#include "application/storage/PDRStringUtils.h"
 #include "platform/Registry.h"
 #include "platform/SysUtils.h"
 #include "platform/TypInfo.h"

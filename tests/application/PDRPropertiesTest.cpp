@@ -8,8 +8,8 @@
 
 #include <QWidget>
 
-#include "application/PDRApplicationUtils.h"
-#include "application/PDRProperties.h"
+#include "application/storage/PDRApplicationUtils.h"
+#include "application/storage/PDRProperties.h"
 #include "platform/Collections.h"
 #include "platform/SysUtils.h"
 #include "platform/TypInfo.h"

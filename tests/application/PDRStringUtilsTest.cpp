@@ -11,8 +11,8 @@
 #include <fstream>
 #include <string>
 
-#include "application/PDRFileUtils.h"
-#include "application/PDRStringUtils.h"
+#include "application/storage/PDRFileUtils.h"
+#include "application/storage/PDRStringUtils.h"
 
 namespace pendrel {
 namespace {

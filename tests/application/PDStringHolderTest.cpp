@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "application/PDRProperties.h"
-#include "application/PDStringHolder.h"
+#include "application/storage/PDRProperties.h"
+#include "application/storage/PDStringHolder.h"
 #include "platform/ObjectText.h"
 #include "platform/TypInfo.h"
 

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "EasyViewFake.h"
-#include "editor/EasySelStrings.h"
+#include "editor/render/EasySelStrings.h"
 #include "platform/TypInfo.h"
 
 using namespace pendrel;

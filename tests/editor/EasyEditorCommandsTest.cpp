@@ -8,7 +8,7 @@
 
 #include <unistd.h>
 
-#include "editor/EasyEditor.h"
+#include "editor/view/EasyEditor.h"
 #include "platform/Clipboard.h"
 #include "platform/EditorHost.h"
 

@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/EasyEditor.h"
-#include "editor/EasyKeyList.h"
+#include "editor/view/EasyEditor.h"
+#include "editor/view/EasyKeyList.h"
 #include "platform/EditorHost.h"
 
 using namespace pendrel;

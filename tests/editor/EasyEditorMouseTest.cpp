@@ -5,8 +5,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/EasyEditor.h"
-#include "editor/EasyUtils.h"
+#include "editor/view/EasyEditor.h"
+#include "editor/base/EasyUtils.h"
 #include "platform/EditorHost.h"
 #include "platform/ScriptedDialogs.h"
 #include "platform/Services.h"

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "editor/EasyEditor.h"
+#include "editor/view/EasyEditor.h"
 #include "platform/EditorHost.h"
 #include "platform/Graphics.h"
 

@@ -12,9 +12,9 @@
 
 #include <unistd.h>
 
-#include "editor/EasyEditor.h"
-#include "editor/EasyParser.h"
-#include "editor/EasyUtils.h"
+#include "editor/view/EasyEditor.h"
+#include "editor/syntax/EasyParser.h"
+#include "editor/base/EasyUtils.h"
 #include "platform/EditorHost.h"
 #include "platform/Registry.h"
 #include "platform/TypInfo.h"

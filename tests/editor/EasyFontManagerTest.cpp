@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "editor/EasyFontManager.h"
+#include "editor/render/EasyFontManager.h"
 
 using namespace pendrel;
 

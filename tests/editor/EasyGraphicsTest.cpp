@@ -3,8 +3,8 @@
 
 #include <stdexcept>
 
-#include "editor/EasyGraphics.h"
-#include "editor/EasyTimer.h"
+#include "editor/render/EasyGraphics.h"
+#include "editor/base/EasyTimer.h"
 #include "platform/Guard.h"
 #include "platform/Timers.h"
 #include "platform/TypInfo.h"

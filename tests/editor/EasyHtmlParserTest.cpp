@@ -6,7 +6,7 @@
 #include <fstream>
 #include <sstream>
 
-#include "editor/EasyHtmlParser.h"
+#include "editor/syntax/EasyHtmlParser.h"
 
 namespace pendrel {
 namespace {

@@ -1,5 +1,5 @@
 // Tests of the key binding list, its lookup and the five built-in key maps.
-#include "editor/EasyKeyList.h"
+#include "editor/view/EasyKeyList.h"
 
 #include <gtest/gtest.h>
 

@@ -8,10 +8,10 @@
 #include <sstream>
 
 #include "EasyViewFake.h"
-#include "editor/EasyEditSource.h"
-#include "editor/EasyFontManager.h"
-#include "editor/EasyPainter.h"
-#include "editor/EasyParser.h"
+#include "editor/buffer/EasyEditSource.h"
+#include "editor/render/EasyFontManager.h"
+#include "editor/render/EasyPainter.h"
+#include "editor/syntax/EasyParser.h"
 
 using namespace pendrel;
 using pendrel::testing::TFakeEditorView;

@@ -3,7 +3,7 @@
 
 #include <climits>
 
-#include "editor/EasyParser.h"
+#include "editor/syntax/EasyParser.h"
 
 namespace pendrel {
 namespace {

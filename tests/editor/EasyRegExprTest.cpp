@@ -6,7 +6,7 @@
 #include <random>
 #include <sstream>
 
-#include "editor/EasyRegExpr.h"
+#include "editor/syntax/EasyRegExpr.h"
 
 namespace pendrel {
 namespace {

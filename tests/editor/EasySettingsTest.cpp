@@ -11,10 +11,10 @@
 
 #include <unistd.h>
 
-#include "editor/EasyEditSettings.h"
-#include "editor/EasyEditSource.h"
-#include "editor/EasyParser.h"
-#include "editor/EasyRegExpr.h"
+#include "editor/view/EasyEditSettings.h"
+#include "editor/buffer/EasyEditSource.h"
+#include "editor/syntax/EasyParser.h"
+#include "editor/syntax/EasyRegExpr.h"
 #include "platform/Registry.h"
 
 using namespace pendrel;

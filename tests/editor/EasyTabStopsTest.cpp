@@ -6,8 +6,8 @@
 #include <malloc.h>
 #include <random>
 
-#include "editor/EasyTabStops.h"
-#include "editor/EasyUtils.h"
+#include "editor/buffer/EasyTabStops.h"
+#include "editor/base/EasyUtils.h"
 
 namespace pendrel {
 namespace {

@@ -1,5 +1,5 @@
 // Tests of undo and redo in the edit source: grouping, steps, caret placement and the lists' clearing.
-#include "editor/EasyEditSource.h"
+#include "editor/buffer/EasyEditSource.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
 // Tests of the editor engine's base containers and utilities.
-#include "editor/EasyUtils.h"
+#include "editor/base/EasyUtils.h"
 
 #include <gtest/gtest.h>
 

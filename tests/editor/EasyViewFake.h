@@ -6,11 +6,11 @@
 #include <string>
 #include <vector>
 
-#include "editor/EasyCompanions.h"
-#include "editor/EasyEditorView.h"
-#include "editor/EasyPages.h"
-#include "editor/EasyParser.h"
-#include "editor/EasyTabStops.h"
+#include "editor/render/EasyCompanions.h"
+#include "editor/render/EasyEditorView.h"
+#include "editor/render/EasyPages.h"
+#include "editor/syntax/EasyParser.h"
+#include "editor/buffer/EasyTabStops.h"
 
 namespace pendrel::testing {
 

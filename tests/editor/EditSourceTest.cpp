@@ -1,6 +1,6 @@
 // Tests of the edit source: editing operations, caret, options, marks, notifications and saving.
-#include "editor/EasyEditSource.h"
-#include "editor/EasyParser.h"
+#include "editor/buffer/EasyEditSource.h"
+#include "editor/syntax/EasyParser.h"
 
 #include <gtest/gtest.h>
 

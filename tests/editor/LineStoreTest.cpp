@@ -1,5 +1,5 @@
 // Tests of the line store: loading and saving, events, per-line data, folding and the line search.
-#include "editor/EasyStrings.h"
+#include "editor/buffer/EasyStrings.h"
 
 #include <gtest/gtest.h>
 

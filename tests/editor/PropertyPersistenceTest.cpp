@@ -10,9 +10,9 @@
 #include <fstream>
 #include <sstream>
 
-#include "editor/EasyHolder.h"
-#include "editor/EasyProps.h"
-#include "editor/EasyUtils.h"
+#include "editor/base/EasyHolder.h"
+#include "editor/base/EasyProps.h"
+#include "editor/base/EasyUtils.h"
 #include "platform/Collections.h"
 #include "platform/TypInfo.h"
 

@@ -11,7 +11,7 @@
 #include <set>
 #include <sstream>
 
-#include "editor/EasyParser.h"
+#include "editor/syntax/EasyParser.h"
 
 namespace pendrel {
 namespace {

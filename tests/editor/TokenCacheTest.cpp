@@ -1,6 +1,6 @@
 // Tests of the edit source's token cache, spelling and URL marks, word bounds and bracket matching.
-#include "editor/EasyEditSource.h"
-#include "editor/EasyParser.h"
+#include "editor/buffer/EasyEditSource.h"
+#include "editor/syntax/EasyParser.h"
 
 #include <gtest/gtest.h>
 

@@ -14,8 +14,8 @@
 #include <vector>
 
 #include "X11Input.h"
-#include "editor/EasyEditor.h"
-#include "editor/EasyKeyList.h"
+#include "editor/view/EasyEditor.h"
+#include "editor/view/EasyKeyList.h"
 #include "platform/Clipboard.h"
 #include "platform/qt/QtClipboard.h"
 #include "platform/qt/QtEditorHost.h"

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "FormulaFixture.h"
-#include "spreadsheet/sxSSErrors.h"
+#include "spreadsheet/data/sxSSErrors.h"
 
 namespace pendrel {
 namespace {

@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "FormulaFixture.h"
-#include "spreadsheet/sxSSFunctions.h"
+#include "spreadsheet/formula/sxSSFunctions.h"
 
 namespace pendrel {
 namespace {

@@ -12,7 +12,7 @@
 #include <sstream>
 
 #include "FormulaFixture.h"
-#include "spreadsheet/sxSSUtils.h"
+#include "spreadsheet/data/sxSSUtils.h"
 
 extern char** environ;
 

@@ -4,7 +4,7 @@
 #include <chrono>
 
 #include "FormulaFixture.h"
-#include "spreadsheet/sxSSFunctionHandler.h"
+#include "spreadsheet/formula/sxSSFunctionHandler.h"
 
 namespace pendrel {
 namespace {

@@ -4,7 +4,7 @@
 #include <cmath>
 #include <set>
 
-#include "spreadsheet/sxSSTokens.h"
+#include "spreadsheet/formula/sxSSTokens.h"
 
 namespace pendrel {
 namespace {

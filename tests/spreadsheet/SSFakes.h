@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "platform/SysUtils.h"
-#include "spreadsheet/sxSSData.h"
-#include "spreadsheet/sxSSLinks.h"
-#include "spreadsheet/sxSSStyle.h"
+#include "spreadsheet/data/sxSSData.h"
+#include "spreadsheet/data/sxSSLinks.h"
+#include "spreadsheet/data/sxSSStyle.h"
 
 namespace pendrel::test {
 

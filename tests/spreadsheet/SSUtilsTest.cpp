@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "SSFakes.h"
-#include "spreadsheet/sxSSUtils.h"
+#include "spreadsheet/data/sxSSUtils.h"
 
 namespace pendrel {
 namespace {

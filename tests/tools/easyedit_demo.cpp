@@ -12,8 +12,8 @@
 #include <string>
 #include <vector>
 
-#include "editor/EasyEditor.h"
-#include "editor/EasyParser.h"
+#include "editor/view/EasyEditor.h"
+#include "editor/syntax/EasyParser.h"
 #include "platform/qt/QtEditorHost.h"
 
 using namespace pendrel;
