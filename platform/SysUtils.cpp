@@ -800,4 +800,42 @@ std::string StringReplaceAll(std::string_view S, std::string_view From, std::str
     return r;
 }
 
+// ---- file names ---------------------------------------------------------------------------
+std::string ExtractFileName(std::string_view FileName)
+{
+    const size_t slash = FileName.find_last_of('/');
+    return std::string(slash == std::string_view::npos ? FileName : FileName.substr(slash + 1));
+}
+
+std::string ExtractFilePath(std::string_view FileName)
+{
+    const size_t slash = FileName.find_last_of('/');
+    return slash == std::string_view::npos ? std::string() : std::string(FileName.substr(0, slash + 1));
+}
+
+// The position of the extension's dot, or npos; a dot that starts the name is no extension.
+static size_t ExtensionDot(std::string_view FileName)
+{
+    const size_t slash = FileName.find_last_of('/');
+    const size_t start = slash == std::string_view::npos ? 0 : slash + 1;
+    const size_t dot = FileName.find_last_of('.');
+    if (dot == std::string_view::npos || dot < start || dot == start)
+        return std::string_view::npos;
+    return dot;
+}
+
+std::string ExtractFileExt(std::string_view FileName)
+{
+    const size_t dot = ExtensionDot(FileName);
+    return dot == std::string_view::npos ? std::string() : std::string(FileName.substr(dot));
+}
+
+std::string ChangeFileExt(std::string_view FileName, std::string_view Extension)
+{
+    const size_t dot = ExtensionDot(FileName);
+    std::string r(dot == std::string_view::npos ? FileName : FileName.substr(0, dot));
+    r.append(Extension);
+    return r;
+}
+
 } // namespace pendrel

@@ -158,6 +158,16 @@ int CompareText(std::string_view A, std::string_view B);
 bool SameText(std::string_view A, std::string_view B);
 std::string StringReplaceAll(std::string_view S, std::string_view From, std::string_view To);
 
+// ---- file names ("/" separates folders) -------------------------------------------
+// The name without its folder: "/a/b.txt" -> "b.txt".
+std::string ExtractFileName(std::string_view FileName);
+// The folder with its final "/": "/a/b.txt" -> "/a/"; "" for a bare name.
+std::string ExtractFilePath(std::string_view FileName);
+// The extension with its dot ("" when the name has none): "/a.b/c.txt" -> ".txt".
+std::string ExtractFileExt(std::string_view FileName);
+// The name with its extension replaced by Extension (which holds its dot, or is empty).
+std::string ChangeFileExt(std::string_view FileName, std::string_view Extension);
+
 // ---- locale -------------------------------------------------------------------
 // The number, currency and date conventions in force. One current instance; a
 // TLocaleScope swaps it for the life of the scope (tests pin en-US this way).

@@ -27,6 +27,9 @@
 namespace pendrel {
 
 class TCustomEasyParser;
+class TCustomEasyExporter;
+class TCustomEasyEditorObject;
+struct TEasyExporterClass;
 class TCustomEasyEdit;
 
 // The largest coordinate; a value of it means "cannot be placed" or "to the end".
@@ -743,6 +746,32 @@ public:
     void WmCut();
     void WmCopy();
     void WmPaste();
+
+    // Export driver: EasyEditorExport.cpp (editor/convert)
+public:
+    // Writes the text, or with SelectionOnly the stream selection, through a new exporter.
+    void ExportToStream(TStream& Stream, bool SelectionOnly, const TEasyExporterClass& ExporterClass);
+    // Writes the whole text to FileName through the safe save; the edit source's FileName
+    // becomes FileName only when the file was written.
+    void ExportToFile(const std::string& FileName, const TEasyExporterClass& ExporterClass);
+    // Writes display columns [From, To) (1-based; To 0x7FFFFFFF: to the end) of Line; only during an export.
+    void ExportLine(int Line, int From, int To, bool LastLine);
+    void ExportSelection();
+    // Starts a line in the exporter; the plain editor writes a paragraph without format.
+    virtual void ExportLineBreak(TCustomEasyExporter& Exporter, int Line, bool First, bool NoParagraph);
+    // Writes one run of equal style value; the plain editor writes the token's colours.
+    virtual void ExportRun(TCustomEasyExporter& Exporter, const std::string& Text, TCustomEasyEditorObject* Object,
+                           uint16_t StyleValue);
+    // An object character; nothing in the plain editor.
+    virtual void ExportObject(TCustomEasyExporter& Exporter, uint16_t StyleValue) {}
+
+protected:
+    // The exporter of the export running, or null.
+    TCustomEasyExporter* FExporter = nullptr;
+    bool FExportFirst = false;
+    // The one character format every run of the plain editor reuses (made on first use).
+    std::unique_ptr<TPersistent> FExportAttributes;
+    // End of the export driver
 
 private:
     // One tick at a client point.

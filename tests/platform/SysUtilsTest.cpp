@@ -383,3 +383,36 @@ TEST(SysUtilsText, AbortRaisesSilentAbort)
 
 } // namespace
 } // namespace pendrel
+
+namespace pendrel {
+namespace {
+
+TEST(SysUtilsFileNames, Parts)
+{
+    struct Case {
+        const char* In;
+        const char* Name;
+        const char* Path;
+        const char* Ext;
+        const char* AsRtf;
+    };
+    const Case cases[] = {
+        {"/a/b.txt", "b.txt", "/a/", ".txt", "/a/b.rtf"},
+        {"b.txt", "b.txt", "", ".txt", "b.rtf"},
+        {"/a.d/b", "b", "/a.d/", "", "/a.d/b.rtf"},
+        {"/a/.hidden", ".hidden", "/a/", "", "/a/.hidden.rtf"},
+        {"/a/b.tar.gz", "b.tar.gz", "/a/", ".gz", "/a/b.tar.rtf"},
+        {"/a/", "", "/a/", "", "/a/.rtf"},
+        {"", "", "", "", ".rtf"},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(ExtractFileName(c.In), c.Name) << c.In;
+        EXPECT_EQ(ExtractFilePath(c.In), c.Path) << c.In;
+        EXPECT_EQ(ExtractFileExt(c.In), c.Ext) << c.In;
+        EXPECT_EQ(ChangeFileExt(c.In, ".rtf"), c.AsRtf) << c.In;
+    }
+    EXPECT_EQ(ChangeFileExt("/a/b.txt", ""), "/a/b");
+}
+
+} // namespace
+} // namespace pendrel

@@ -1,0 +1,258 @@
+// RTF writer: an editor's runs and paragraphs as RTF with font and colour tables.
+#include "editor/convert/EasyRtfExport.h"
+
+#include "editor/convert/EasyRtfParser.h"
+#include "editor/syntax/EasyHtmlParser.h"
+#include "platform/SysUtils.h"
+
+namespace pendrel {
+
+namespace {
+// Pitch as RTF numbers it: 1 fixed, 2 variable.
+int RtfPitch(TFontPitch Pitch) { return Pitch == TFontPitch::fpFixed ? 1 : Pitch == TFontPitch::fpVariable ? 2 : 0; }
+
+// A font name inside the table: no ";" (it ends the entry), braces and backslash escaped.
+std::string TableName(const std::string& Name)
+{
+    std::string r;
+    for (char c : Name) {
+        if (c == ';')
+            continue;
+        if (c == '\\' || c == '{' || c == '}')
+            r += '\\';
+        r += c;
+    }
+    return r;
+}
+} // namespace
+
+TEasyRtfExporter::TEasyRtfExporter(TStream& Stream, const TFont& Font)
+    : TCustomEasyExporter(Stream, Font), FLast(std::make_unique<TCustomEasyEditorAttributes>()),
+      FDefault(std::make_unique<TCustomEasyEditorAttributes>())
+{
+    FDefault->Assign(&Font);
+    FDefault->SetBackColor(-1);
+    FDefault->SetSubSuperScript(ssNormal);
+    FLast->Assign(FDefault.get());
+    FBody.emplace_back();
+    ColorIndex(Font.Color());
+    FontIndex(Font.Name(), Font.Charset(), Font.Pitch());
+}
+
+TEasyRtfExporter::~TEasyRtfExporter() = default;
+
+int TEasyRtfExporter::FontIndex(const std::string& Name, uint8_t Charset, TFontPitch Pitch)
+{
+    std::string entry = "\\" + std::string(RtfWords[rwFcharset]) + std::to_string(Charset) + "\\" + RtfWords[rwFnil];
+    if (RtfPitch(Pitch) != 0)
+        entry += "\\" + std::string(RtfWords[rwFprq]) + std::to_string(RtfPitch(Pitch));
+    entry += " " + TableName(Name);
+    auto it = FFontLookup.find(entry);
+    if (it != FFontLookup.end())
+        return it->second;
+    const int n = static_cast<int>(FFonts.size());
+    FFonts.push_back(entry);
+    FFontLookup.emplace(entry, n);
+    return n;
+}
+
+int TEasyRtfExporter::ColorIndex(TColor Color)
+{
+    if (Color == -1)
+        Color = FDefault->Color();
+    auto it = FColorLookup.find(Color);
+    if (it != FColorLookup.end())
+        return it->second;
+    const int n = static_cast<int>(FColors.size());
+    FColors.push_back(Color);
+    FColorLookup.emplace(Color, n);
+    return n;
+}
+
+void TEasyRtfExporter::Word(int Index)
+{
+    Out("\\");
+    Out(RtfWords[static_cast<size_t>(Index)]);
+}
+
+void TEasyRtfExporter::Word(int Index, int Number)
+{
+    Word(Index);
+    Out(std::to_string(Number));
+}
+
+bool TEasyRtfExporter::EndsWithWord() const
+{
+    const std::string& line = FBody.back();
+    return !line.empty() && line.back() != '}';
+}
+
+std::string TEasyRtfExporter::EscapeText(std::string_view Text)
+{
+    static const char* const hex = "0123456789abcdef";
+    std::string r;
+    r.reserve(Text.size() + Text.size() / 8);
+    for (char c : Text) {
+        const auto u = static_cast<unsigned char>(c);
+        if (c == '\t') {
+            r += "\\tab ";
+        } else if (c == '\\' || c == '{' || c == '}') {
+            r += '\\';
+            r += c;
+        } else if (u >= 128) {
+            r += "\\'";
+            r += hex[u >> 4];
+            r += hex[u & 15];
+        } else {
+            r += c;
+        }
+    }
+    return r;
+}
+
+void TEasyRtfExporter::WriteParagraph(const TCustomEasyParagraph* Paragraph, bool NotFirst)
+{
+    FBody.emplace_back();
+    FParagraphStarted = NotFirst || Paragraph;
+    if (NotFirst)
+        Word(rwPar);
+    if (Paragraph) {
+        const uint8_t kind = Paragraph->Numbering();
+        if (!(kind == pnBullets && FPreviousNumbering == pnBullets))
+            Word(rwPard);
+        switch (Paragraph->Alignment()) {
+        case paRight: Word(rwQr); break;
+        case paCenter: Word(rwQc); break;
+        case paJustify: Word(rwQj); break;
+        default: Word(rwQl); break;
+        }
+        if (Paragraph->FirstIndent() != 0)
+            Word(rwFi, PixelsToTwips(Paragraph->FirstIndent()));
+        if (Paragraph->LeftIndent() != 0)
+            Word(rwLi, PixelsToTwips(Paragraph->LeftIndent()));
+        if (Paragraph->RightIndent() != 0)
+            Word(rwRi, PixelsToTwips(Paragraph->RightIndent()));
+        if (kind == pnBullets) {
+            if (FSymbolFont < 0)
+                FSymbolFont = FontIndex("Symbol", FDefault->Charset(), FDefault->Pitch());
+            const std::string s = std::to_string(FSymbolFont);
+            if (FPreviousNumbering != pnBullets)
+                Out("{\\pntext\\f" + s + "\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf" + s + "\\pnindent360{\\pntxtb\\'B7}}");
+            else
+                Out("{\\pntext\\f" + s + "\\'B7\\tab}");
+        } else if (kind == pnNumbers) {
+            const std::string n = std::to_string(Paragraph->NumberingStart());
+            Out("{\\listtext " + n + ".\\tab}{\\*\\pn\\pnlvlbody\\pnindent360\\pntxta " + n + ".}");
+        }
+        FPreviousNumbering = kind;
+    } else {
+        FPreviousNumbering = pnNone;
+    }
+    if (NotFirst)
+        DoProgress(++FParagraphCount);
+}
+
+void TEasyRtfExporter::WriteText(const std::string& Text, const TCustomEasyEditorAttributes* Attributes,
+                                 const TCustomEasyEditorObject* Object)
+{
+    // Pictures need the graphic classes; an object is not written.
+    if (Object || Text.empty())
+        return;
+    const TCustomEasyEditorAttributes& a = Attributes ? *Attributes : *FDefault;
+    const std::string text = EscapeText(Text);
+    const bool link = !a.Link().empty();
+    if (link)
+        Out("{\\field{\\*\\fldinst {HYPERLINK \"" + EscapeText(a.Link()) + "\"}}{\\fldrslt");
+    bool wrote = false;
+    const bool all = FFirstRun;
+    FFirstRun = false;
+    TCustomEasyEditorAttributes& last = *FLast;
+    const TColor color = a.Color() == -1 ? FDefault->Color() : a.Color();
+    if (all || color != last.Color()) {
+        Word(rwCf, ColorIndex(color));
+        last.SetColor(color);
+        wrote = true;
+    }
+    if (all || a.Name() != last.Name() || a.Charset() != last.Charset() || a.Pitch() != last.Pitch()) {
+        Word(rwF, FontIndex(a.Name(), a.Charset(), a.Pitch()));
+        last.SetName(a.Name());
+        last.SetCharset(a.Charset());
+        last.SetPitch(a.Pitch());
+        wrote = true;
+    }
+    if (all || a.Size() != last.Size()) {
+        Word(rwFs, a.Size() * 2);
+        last.SetSize(a.Size());
+        wrote = true;
+    }
+    const TFontStyles styles = a.Style();
+    const TFontStyles before = all ? TFontStyles{} : last.Style();
+    struct {
+        TFontStyle Style;
+        int Word;
+    } const words[] = {{TFontStyle::fsBold, rwB}, {TFontStyle::fsItalic, rwI}, {TFontStyle::fsUnderline, rwUl},
+                       {TFontStyle::fsStrikeOut, rwStrike}};
+    for (const auto& w : words) {
+        const bool on = styles.Contains(w.Style);
+        if (on == before.Contains(w.Style) && !(all && !on))
+            continue;
+        if (on)
+            Word(w.Word);
+        else if (w.Style == TFontStyle::fsUnderline)
+            Word(rwUlnone);
+        else
+            Word(w.Word, 0);
+        wrote = true;
+    }
+    last.SetStyle(styles);
+    if (all || a.SubSuperScript() != last.SubSuperScript()) {
+        Word(a.SubSuperScript() == ssSubscript ? rwSub : a.SubSuperScript() == ssSuperscript ? rwSuper : rwNosupersub);
+        last.SetSubSuperScript(a.SubSuperScript());
+        wrote = true;
+    }
+    if (a.BackColor() == -1) {
+        // The blank ends a control word; after a group's "}" it would be text.
+        if ((wrote || FParagraphStarted || link) && EndsWithWord())
+            Out(" ");
+        Out(text);
+    } else {
+        Out("{");
+        Word(rwHighlight, ColorIndex(a.BackColor()));
+        Out(" ");
+        Out(text);
+        Out("}");
+    }
+    if (link)
+        Out("}}");
+    FParagraphStarted = false;
+}
+
+void TEasyRtfExporter::Finish()
+{
+    std::string out = "{\\rtf1\\ansi ";
+    if (!FFonts.empty()) {
+        out += "{\\fonttbl\r\n";
+        for (size_t i = 0; i < FFonts.size(); ++i)
+            out += "{\\f" + std::to_string(i) + FFonts[i] + ";}";
+        out += "}";
+    }
+    if (!FColors.empty()) {
+        out += "{\\colortbl\r\n";
+        for (TColor c : FColors) {
+            std::array<uint8_t, 3> rgb{};
+            ColorToRGBBytes(c, rgb);
+            out += "\\red" + std::to_string(rgb[0]) + "\\green" + std::to_string(rgb[1]) + "\\blue" +
+                   std::to_string(rgb[2]) + ";";
+        }
+        out += "}";
+    }
+    if (!(FBody.size() == 1 && FBody.front().empty()))
+        for (const std::string& line : FBody) {
+            out += line;
+            out += "\r\n";
+        }
+    out += "}";
+    Stream().WriteString(out);
+}
+
+} // namespace pendrel
