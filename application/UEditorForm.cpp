@@ -107,8 +107,7 @@ TEditorForm::TEditorForm(TMain& Main, QWidget* Parent) : QWidget(Parent), FMain(
     EasyEditTop->OnResize = [this](TObject*) { EasyEditResize(*EasyEditTop, *EasyEditTopHost, true); };
 
     SaveDialog.DefaultExt = "txt";
-    // Only plain text until the exporters exist; the indices keep their meaning.
-    SaveDialog.Filter = "Text files (*.*)|*.*";
+    SaveDialog.Filter = "Text files (*.*)|*.*|HTML files (*.html,*.htm)|*.html;*.htm|RTF files (*.rtf)|*.rtf";
     SaveDialog.FilterIndex = 1;
     SaveDialog.OverwritePrompt = true;
     SaveDialog.PathMustExist = true;

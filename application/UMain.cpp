@@ -22,6 +22,8 @@
 #include "application/storage/PDStringHolder.h"
 #include "application/UBarItems.h"
 #include "application/UEditorForm.h"
+#include "editor/convert/EasyHtmlExport.h"
+#include "editor/convert/EasyRtfExport.h"
 #include "editor/view/EasyEditor.h"
 #include "editor/syntax/EasyParser.h"
 #include "platform/AppShell.h"
@@ -1065,6 +1067,31 @@ bool TMain::SaveDocumentAs(TEditorForm& Form)
     QPointer<TEditorForm> form(&Form);
     if (!Dialogs().SaveDialog(p) || !form)
         return false;
+    if (p.FilterIndex == 2 || p.FilterIndex == 3) {
+        // HTML or RTF with the syntax colours; the HTML page is then opened as a text document.
+        // The RTF's reopen as rich text waits for the rich-text window: the text document keeps
+        // its own name, so a later Save never writes plain lines into the RTF file.
+        {
+            TBusyCursor busy;
+            if (IsOwnerReadOnly(p.FileName))
+                throw EFCreateError("Cannot create file \"" + p.FileName + "\". Permission denied");
+            TCustomEasyEditSource& source = Form.EasyEdit->EditSource();
+            const std::string keptName = source.FileName;
+            if (p.FilterIndex == 2)
+                Form.EasyEdit->ExportToFile(p.FileName, TEasyExporterClass::Of<TEasyHtmlExporter>("TEasyHtmlExporter"));
+            else
+                Form.EasyEdit->ExportToFile(p.FileName, TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"));
+            source.FileName = keptName;
+        }
+        AddRecentFile(p.FileName);
+        FHost->SetActionTag("SaveAs", 0);
+        if (p.FilterIndex == 2) {
+            Form.SetModified(false);
+            if (CloseDocument(Form))
+                OpenFile(p.FileName);
+        }
+        return true;
+    }
     WriteDocument(Form, p.FileName);
     // The name, caption and lists change only once the file is written.
     Form.SaveDialog.FileName = p.FileName;

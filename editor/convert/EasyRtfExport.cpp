@@ -60,6 +60,8 @@ int TEasyRtfExporter::ColorIndex(TColor Color)
 {
     if (Color == -1)
         Color = FDefault->Color();
+    // A system colour and its RGB value share one entry.
+    Color = ColorToRGB(Color);
     auto it = FColorLookup.find(Color);
     if (it != FColorLookup.end())
         return it->second;

@@ -355,3 +355,46 @@ TEST_F(Documents, OneTenMegabyteLineOpensAndPaints)
 
 } // namespace
 } // namespace pendrel::apptest
+
+namespace pendrel::apptest {
+namespace {
+
+TEST_F(Documents, SaveAsHtmlReopensThePageAsText)
+{
+    const std::string a = File("a.c", "int x;\n");
+    Start({a});
+    const std::string page = Files + "a.html";
+    Dialogs().AnswerSaveDialog(page, 2);
+    Host().Execute("SaveAs");
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(Host().ActionTag("SaveAs"), 0);
+    const std::string html = LoadFileBytes(page);
+    EXPECT_EQ(html.rfind("<html><head><title>a</title></head><body>", 0), 0u) << html;
+    EXPECT_NE(html.find("x;"), std::string::npos);
+    ASSERT_EQ(Host().DocumentCount(), 1);
+    EXPECT_EQ(Doc(0)->SaveDialog.FileName, page);
+    EXPECT_EQ(Doc(0)->Caption(), "a.html");
+    EXPECT_EQ(Main->uiBarMRUFiles->Items().Get(0), page);
+}
+
+TEST_F(Documents, SaveAsRtfKeepsTheTextDocument)
+{
+    const std::string a = File("a.c", "int {x};\n");
+    Start({a});
+    const std::string rtf = Files + "a.rtf";
+    Dialogs().AnswerSaveDialog(rtf, 3);
+    Host().Execute("SaveAs");
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(Host().ActionTag("SaveAs"), 0);
+    const std::string data = LoadFileBytes(rtf);
+    EXPECT_EQ(data.rfind("{\\rtf1\\ansi ", 0), 0u) << data;
+    EXPECT_NE(data.find(" \\{x\\};"), std::string::npos) << data;
+    EXPECT_EQ(Doc(0)->SaveDialog.FileName, a);
+    EXPECT_EQ(Main->uiBarMRUFiles->Items().Get(0), rtf);
+    // Save writes the text document's own file, never plain lines into the RTF.
+    Host().Execute("Save");
+    EXPECT_EQ(LoadFileBytes(rtf), data);
+}
+
+} // namespace
+} // namespace pendrel::apptest
