@@ -208,7 +208,18 @@ void TEasyRtfExporter::WriteText(const std::string& Text, const TCustomEasyEdito
     }
     last.SetStyle(styles);
     if (all || a.SubSuperScript() != last.SubSuperScript()) {
-        Word(a.SubSuperScript() == ssSubscript ? rwSub : a.SubSuperScript() == ssSuperscript ? rwSuper : rwNosupersub);
+        // Back to normal after a script: its word with 0, which every reader takes (not all
+        // know "nosupersub").
+        if (a.SubSuperScript() == ssSubscript)
+            Word(rwSub);
+        else if (a.SubSuperScript() == ssSuperscript)
+            Word(rwSuper);
+        else if (!all && last.SubSuperScript() == ssSubscript)
+            Word(rwSub, 0);
+        else if (!all && last.SubSuperScript() == ssSuperscript)
+            Word(rwSuper, 0);
+        else
+            Word(rwNosupersub);
         last.SetSubSuperScript(a.SubSuperScript());
         wrote = true;
     }
