@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
 #include <string>
 #include <vector>
 
@@ -168,6 +169,190 @@ inline std::string BuildCfb(const CfbSpec& Spec, const std::vector<uint8_t>& Dat
     for (const auto& S : Sectors)
         Out.append(S.begin(), S.end());
     return Out;
+}
+
+} // namespace pendrel::test
+
+namespace pendrel::test {
+
+// Record streams written by hand.
+struct Biff {
+    std::vector<uint8_t> B;
+    std::vector<size_t> SheetOffsetFields;
+
+    static void W16(std::vector<uint8_t>& D, unsigned V)
+    {
+        D.push_back(static_cast<uint8_t>(V));
+        D.push_back(static_cast<uint8_t>(V >> 8));
+    }
+    static void W32(std::vector<uint8_t>& D, uint32_t V)
+    {
+        for (int i = 0; i < 4; ++i)
+            D.push_back(static_cast<uint8_t>(V >> (8 * i)));
+    }
+    static void F64(std::vector<uint8_t>& D, double V)
+    {
+        uint8_t b[8];
+        std::memcpy(b, &V, 8);
+        D.insert(D.end(), b, b + 8);
+    }
+    // A string of 8-bit characters with an 8- or 16-bit count.
+    static void Str(std::vector<uint8_t>& D, const std::string& S, bool Count16)
+    {
+        if (Count16)
+            W16(D, static_cast<unsigned>(S.size()));
+        else
+            D.push_back(static_cast<uint8_t>(S.size()));
+        D.push_back(0);
+        D.insert(D.end(), S.begin(), S.end());
+    }
+    void Rec(uint16_t Code, const std::vector<uint8_t>& D)
+    {
+        W16(B, Code);
+        W16(B, static_cast<unsigned>(D.size()));
+        B.insert(B.end(), D.begin(), D.end());
+    }
+    void Bof(unsigned Type = 0x0005)
+    {
+        std::vector<uint8_t> D;
+        for (unsigned W : {0x0600u, Type, 0x0DBBu, 0x07CCu, 0x00C9u, 0u, 6u, 0u})
+            W16(D, W);
+        Rec(0x0809, D);
+    }
+    void Eof() { Rec(0x000A, {}); }
+    // A BOUNDSHEET whose offset is filled in by StartSheet.
+    void BoundSheet(const std::string& Name, unsigned Kind = 0)
+    {
+        std::vector<uint8_t> D(4, 0);
+        W16(D, Kind);
+        Str(D, Name, false);
+        SheetOffsetFields.push_back(B.size() + 4);
+        Rec(0x0085, D);
+    }
+    void StartSheet(size_t Index, unsigned Type = 0x0010)
+    {
+        const uint32_t At = static_cast<uint32_t>(B.size());
+        for (int i = 0; i < 4; ++i)
+            B[SheetOffsetFields[Index] + i] = static_cast<uint8_t>(At >> (8 * i));
+        Bof(Type);
+    }
+    static std::vector<uint8_t> CellHead(int Row, int Col, int XF)
+    {
+        std::vector<uint8_t> D;
+        W16(D, static_cast<unsigned>(Row));
+        W16(D, static_cast<unsigned>(Col));
+        W16(D, static_cast<unsigned>(XF));
+        return D;
+    }
+    void Number(int Row, int Col, double V, int XF = 15)
+    {
+        std::vector<uint8_t> D = CellHead(Row, Col, XF);
+        F64(D, V);
+        Rec(0x0203, D);
+    }
+    void Label(int Row, int Col, const std::string& S, int XF = 15)
+    {
+        std::vector<uint8_t> D = CellHead(Row, Col, XF);
+        Str(D, S, true);
+        Rec(0x0204, D);
+    }
+    // A FORMULA record with a cached number (or, with TextResult, a text result and its STRING).
+    void Formula(int Row, int Col, const std::vector<uint8_t>& Tokens, double Cached, int XF = 15,
+                 const char* TextResult = nullptr)
+    {
+        std::vector<uint8_t> D = CellHead(Row, Col, XF);
+        if (TextResult)
+            D.insert(D.end(), {0, 0, 0, 0, 0, 0, 0xFF, 0xFF});
+        else
+            F64(D, Cached);
+        W16(D, 0);
+        W32(D, 0);
+        W16(D, static_cast<unsigned>(Tokens.size()));
+        D.insert(D.end(), Tokens.begin(), Tokens.end());
+        Rec(0x0006, D);
+        if (TextResult) {
+            std::vector<uint8_t> S;
+            Str(S, TextResult, true);
+            Rec(0x0207, S);
+        }
+    }
+};
+
+} // namespace pendrel::test
+
+#include "spreadsheet/file/sxExcelReader.h"
+#include "spreadsheet/file/sxExcelWriter.h"
+#include "tests/spreadsheet/FormulaFixture.h"
+
+namespace pendrel::test {
+
+struct BiffRecord {
+    uint16_t Code;
+    std::vector<uint8_t> Data;
+};
+
+// The records of a Workbook stream.
+inline std::vector<BiffRecord> SplitRecords(const std::vector<uint8_t>& S)
+{
+    std::vector<BiffRecord> R;
+    size_t At = 0;
+    while (At + 4 <= S.size()) {
+        const uint16_t Code = Le16(S.data() + At), Len = Le16(S.data() + At + 2);
+        if (At + 4 + Len > S.size())
+            break;
+        R.push_back({Code, std::vector<uint8_t>(S.begin() + At + 4, S.begin() + At + 4 + Len)});
+        At += 4 + Len;
+    }
+    return R;
+}
+
+// The book as the writer is given it.
+inline TsxSSBookImage ImageOf(FormulaBook& Book)
+{
+    TsxSSBookImage I;
+    for (int p = 0; p < Book.PageCount(); ++p)
+        I.Pages.push_back({&Book.Page(p), Book.Captions[p], Book.Sheet(p).ShowGrid, Book.Sheet(p).Protected});
+    I.Palette = Book.Pal;
+    I.Formulas = Book.Cache.get();
+    I.DefaultStyle = Book.Styles->Record0();
+    return I;
+}
+
+inline std::string SaveBook(FormulaBook& Book)
+{
+    Book.Cache->RecalcAll();
+    TMemoryStream M;
+    SaveBookToStream(M, ImageOf(Book));
+    return M.DataString().substr(0, static_cast<size_t>(M.Position()));
+}
+
+// Reads a file into the (empty) book; the reader's error message when it fails.
+inline std::string LoadBook(FormulaBook& Book, const std::string& File)
+{
+    TMemoryStream M;
+    M.WriteString(File);
+    M.SetPosition(0);
+    TsxExcelFileReader R(Book);
+    if (!R.AssignStream(M))
+        return "Invalid stream format: " + R.ContainerError();
+    try {
+        R.OpenStream();
+    } catch (const ESpreadSheetError& E) {
+        return E.Message();
+    }
+    return {};
+}
+
+inline std::string LoadRecords(FormulaBook& Book, const std::vector<uint8_t>& Records)
+{
+    TsxExcelFileReader R(Book);
+    R.AssignRecords(Records);
+    try {
+        R.OpenStream();
+    } catch (const ESpreadSheetError& E) {
+        return E.Message();
+    }
+    return {};
 }
 
 } // namespace pendrel::test
