@@ -1,4 +1,5 @@
-// Test book for formulas: real cell storages on several pages, a fixed clock and random source, recorded messages.
+// Test book for formulas and files: real cell storages on several pages, a fixed clock and random source,
+// recorded messages, and the book interfaces of the file reader and the undo history.
 #pragma once
 
 #include <memory>
@@ -6,7 +7,9 @@
 #include <vector>
 
 #include "platform/SysUtils.h"
+#include "spreadsheet/data/sxSSBookIntf.h"
 #include "spreadsheet/data/sxSSData.h"
+#include "spreadsheet/data/sxSSUtils.h"
 #include "spreadsheet/formula/sxSSFormulasCache.h"
 #include "spreadsheet/data/sxSSLinks.h"
 #include "spreadsheet/data/sxSSStyle.h"
@@ -28,7 +31,73 @@ inline TLocaleSettings FormulaLocale()
     return L;
 }
 
-class FormulaBook : public IsxSSStorageOwner, public IsxSSFormulaBook {
+class FormulaBook;
+
+// A cell of the test book, over its storage and style cache.
+class FormulaBookCell : public IsxSSCell {
+public:
+    FormulaBookCell(TsxSSDataStorage& Sheet, int Col, int Row) : FSheet(Sheet), FCol(Col), FRow(Row) {}
+    IsxSSCellStyle& Style() override
+    {
+        if (!FStyle)
+            FStyle = std::make_unique<TsxSSCellStyle>(FSheet.Owner().StyleCache(), FCol, FRow, &FSheet);
+        return *FStyle;
+    }
+    void SetCellText(const std::string& Text) override { FSheet.SetCellText(FCol, FRow, Text); }
+    std::string GetText() override { return FSheet.GetCellEditText(FCol, FRow); }
+    void SetCellTextEx(const std::string& Text, bool AsFormula, bool CheckFormula) override
+    {
+        FSheet.SetCellText(FCol, FRow, Text, CheckFormula, AsFormula);
+    }
+    void SetText(const std::string& Text, bool Parse) override { FSheet.SetCellText(FCol, FRow, Text, Parse); }
+    void SetValue(double Number) override { FSheet.SetCellValue(FCol, FRow, Number); }
+    bool SetFormula(const std::string& Text) override
+    {
+        FSheet.SetCellText(FCol, FRow, Text, false, true);
+        return FSheet.GetCellRec(FCol, FRow).ValueType == vtFormula;
+    }
+
+private:
+    TsxSSDataStorage& FSheet;
+    int FCol, FRow;
+    std::unique_ptr<TsxSSCellStyle> FStyle;
+};
+
+// A sheet of the test book with the view and protection flags a file carries.
+class FormulaBookSheet : public IsxBookSheet {
+public:
+    explicit FormulaBookSheet(TsxSSDataStorage& Sheet) : Storage(Sheet) {}
+    void SetColRowInfo(int Kind, int Index, int Size, bool Visible) override
+    {
+        Storage.Header(Kind).SetSize(Index, Size);
+        Storage.Header(Kind).SetVisible(Index, Visible);
+    }
+    void SetDefaultSize(int Kind, int Size) override { Storage.Header(Kind).SetDefaultSize(Size); }
+    void SetMergedState(const TRect& Cells, bool Merge) override { Storage.SetMergedState(Cells, Merge); }
+    void SetCapacity(int Cols, int Rows) override { Storage.SetCapacity(Cols, Rows); }
+    void SetViewOptions(const TRect& Selection, bool Formulas, bool Grid, bool Headers) override
+    {
+        ShowFormulas = Formulas;
+        ShowGrid = Grid;
+        ShowHeaders = Headers;
+        Storage.SetSelection(Selection);
+    }
+    void SetProtected(bool Value) override { Protected = Value; }
+    std::unique_ptr<IsxSSCell> GetCell(int Col, int Row) override
+    {
+        if (Col < 0 || Row < 0 || Col >= sxMaxCols || Row >= sxMaxRows)
+            return nullptr;
+        return std::make_unique<FormulaBookCell>(Storage, Col, Row);
+    }
+
+    TsxSSDataStorage& Storage;
+    bool ShowFormulas = false, ShowGrid = true, ShowHeaders = true, Protected = false;
+};
+
+class FormulaBook : public IsxSSStorageOwner,
+                    public IsxSSFormulaBook,
+                    public IsxSpreadSheetBook,
+                    public IsxSSHistoryBook {
 public:
     explicit FormulaBook(int Pages = 1)
     {
@@ -39,21 +108,25 @@ public:
     }
     ~FormulaBook() override
     {
+        Sheets.clear();
         Pages.clear();
         Cache.reset();
     }
     void AddPage(const std::string& Caption)
     {
         Pages.push_back(std::make_unique<TsxSSDataStorage>(*this));
+        Pages.back()->SetCaption(Caption);
+        Sheets.push_back(std::make_unique<FormulaBookSheet>(*Pages.back()));
         Captions.push_back(Caption);
     }
+    FormulaBookSheet& Sheet(int i) { return *Sheets.at(i); }
     TsxSSDataStorage& Page(int i) { return *Pages.at(i); }
 
     // IsxSSStorageOwner
     void SetModified() override {}
     TsxSSStyleCache& StyleCache() override { return *Styles; }
     IsxSSFormulaLink* FormulaLink() override { return Cache.get(); }
-    IsxSSHistoryLink* HistoryLink() override { return nullptr; }
+    IsxSSHistoryLink* HistoryLink() override { return History; }
     IsxSSListener& Listener() override { return Events; }
     int DefaultColWidth() override { return 64; }
     int DefaultRowHeight() override { return 17; }
@@ -90,14 +163,66 @@ public:
     double Now() override { return Clock; }
     double Random() override { return Rand.Next(); }
 
+    // IsxSpreadSheetBook
+    IsxBookSheet* AddSheet(const std::string& Caption) override
+    {
+        AddPage(Caption);
+        return Sheets.back().get();
+    }
+    void BeginUpdate() override
+    {
+        Events.BeginUpdate();
+        ++UpdateCount;
+    }
+    void EndUpdate() override
+    {
+        Events.EndUpdate();
+        --UpdateCount;
+    }
+    bool AddName(const std::string& Name, int Page, const TRect& Area) override
+    {
+        for (const TsxSSNameRec& N : Cache->NameList())
+            if (!N.Deleted && SSCompareText(N.Name, Name) == 0)
+                return false;
+        return Cache->AddName(Name, Page, Area, false) >= 0;
+    }
+    IsxBookSheet* GetSheet(int Index) override
+    {
+        return Index >= 0 && Index < static_cast<int>(Sheets.size()) ? Sheets[Index].get() : nullptr;
+    }
+    void SetDefaultStyleRecord(const TsxSSStyleRecord& Record) override
+    {
+        Styles->DefaultStyle().SetStyleRecord(Record, true);
+    }
+    void SetPalette(const TsxSSPalette& Colors) override { Pal = Colors; }
+
+    // IsxSSHistoryBook
+    void InsertCells(TsxSSDataStorage& Sheet, const TRect& Cells, TsxSSShiftMode Mode) override
+    {
+        Cache->ShiftForInsertDelete(PageIndex(Sheet), Cells, Mode, false);
+        Sheet.InsertCells(Cells, Mode);
+    }
+    void DeleteCells(TsxSSDataStorage& Sheet, const TRect& Cells, TsxSSShiftMode Mode) override
+    {
+        Cache->ShiftForInsertDelete(PageIndex(Sheet), Cells, Mode, true);
+        Sheet.DeleteCells(Cells, Mode);
+    }
+    void CellsChanged(TsxSSDataStorage&, const TRect& Cells) override { Changed.push_back(Cells); }
+    void HistoryChanged() override { ++HistoryChanges; }
+
     TLocaleScope Scope{FormulaLocale()};
     IsxSSListener Events;
     TsxSSPalette Pal = sxDefaultPalette;
     std::unique_ptr<TsxSSStyleCache> Styles;
     std::unique_ptr<TsxSSFormulasCache> Cache;
     std::vector<std::unique_ptr<TsxSSDataStorage>> Pages;
+    std::vector<std::unique_ptr<FormulaBookSheet>> Sheets;
     std::vector<std::string> Captions;
     std::vector<std::string> Messages;
+    IsxSSHistoryLink* History = nullptr;
+    int UpdateCount = 0;
+    std::vector<TRect> Changed;
+    int HistoryChanges = 0;
     bool ShowFormulaTexts = false;
     bool R1C1 = false;
     double Clock = 45000.75;  // 15 March 2023, 18:00
