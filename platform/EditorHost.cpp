@@ -5,6 +5,7 @@
 
 #include "platform/Graphics.h"
 #include "platform/Guard.h"
+#include "platform/MemoEdit.h"
 
 namespace pendrel {
 
@@ -107,8 +108,15 @@ bool THeadlessHost::FireTimer(int Id)
     return true;
 }
 
+std::unique_ptr<IMemoEdit> IEditorHost::CreateMemoEdit() { return nullptr; }
+
+std::unique_ptr<IMemoEdit> THeadlessHost::CreateMemoEdit() { return std::make_unique<THeadlessMemo>(*this); }
+
 void THeadlessHost::SetFocus()
 {
+    // A memo on this window loses the focus first, as its window would.
+    for (THeadlessMemo* m : std::vector<THeadlessMemo*>(Memos))
+        Guard([&] { m->LoseFocus(); });
     if (FHandle && !FFocused)
         SetFocused(true);
 }

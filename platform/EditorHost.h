@@ -3,6 +3,7 @@
 
 #include <cstdint>
 #include <map>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -11,6 +12,8 @@
 namespace pendrel {
 
 class TCanvas;
+class IMemoEdit;
+class THeadlessMemo;
 
 // Cursors, numbered as the class library numbers them; 91 is the hand cursor over URLs.
 using TCursor = int;
@@ -120,6 +123,8 @@ public:
     // Starts a drag of the client's DragText with the window as source: at once, or once the
     // mouse has moved past the drag distance with the button held.
     virtual void BeginDrag(bool Immediate) {}
+    // A hidden in-place memo, a child of this window (nullptr when the window makes none).
+    virtual std::unique_ptr<IMemoEdit> CreateMemoEdit();
 };
 
 // A window without a screen: fixed size, a switch for "window exists", and a record of what
@@ -176,6 +181,9 @@ public:
         ++DragStarts;
         DragImmediate = Immediate;
     }
+    std::unique_ptr<IMemoEdit> CreateMemoEdit() override;
+    // The memos made on this window; taking the window's focus takes theirs.
+    std::vector<THeadlessMemo*> Memos;
 
     // Inbound: paints the invalid area (or Clip) into Canvas and clears the record.
     void Paint(TCanvas& Canvas);

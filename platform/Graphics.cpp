@@ -165,10 +165,22 @@ void TBrush::SetBitmap(const TBitmap* Value)
 {
     if (!Value && !FBitmap)
         return;
+    FPatternKey.clear();
+    FPatternAllOnes = FPatternAllZeros = false;
     if (Value) {
         auto copy = std::make_unique<TBitmap>();
         copy->Assign(Value);
         FBitmap = std::move(copy);
+        const int w = FBitmap->Width(), h = FBitmap->Height();
+        FPatternKey = std::to_string(w) + 'x' + std::to_string(h) + ':';
+        FPatternAllOnes = FPatternAllZeros = w > 0 && h > 0;
+        for (int y = 0; y < h; ++y)
+            for (int x = 0; x < w; ++x) {
+                const bool bit = FBitmap->Bit(x, y);
+                FPatternKey += bit ? '1' : '0';
+                FPatternAllOnes = FPatternAllOnes && bit;
+                FPatternAllZeros = FPatternAllZeros && !bit;
+            }
     } else {
         FBitmap.reset();
     }

@@ -138,6 +138,12 @@ public:
     // background colour, anchored at the origin. nullptr removes it.
     const TBitmap* Bitmap() const { return FBitmap.get(); }
     void SetBitmap(const TBitmap* Value);
+    // The pattern's size and bits, taken once when it is set: the canvas caches its brushes by it.
+    const std::string& PatternKey() const { return FPatternKey; }
+    // Whether every bit of the pattern is 1 (it fills in the background colour alone).
+    bool PatternAllOnes() const { return FPatternAllOnes; }
+    // Whether every bit is 0 (it fills in the text colour alone).
+    bool PatternAllZeros() const { return FPatternAllZeros; }
     TNotifyEvent OnChange;
 
 private:
@@ -145,6 +151,9 @@ private:
     TColor FColor = clWhite;
     TBrushStyle FStyle = TBrushStyle::bsSolid;
     std::unique_ptr<TBitmap> FBitmap;
+    std::string FPatternKey;
+    bool FPatternAllOnes = false;
+    bool FPatternAllZeros = false;
 };
 
 // ---- canvas ---------------------------------------------------------------------------
@@ -183,6 +192,8 @@ public:
     TPoint PenPos() const { return FPenPos; }
 
     void FillRect(const TRect& R);
+    // Fills with Brush instead of the canvas's own (patterns in TextColor and BkColor).
+    void FillRect(const TRect& R, const TBrush& Brush);
     void FrameRect(const TRect& R);
     // Outline with the pen, inside filled with the brush.
     void Rectangle(const TRect& R);

@@ -1,5 +1,6 @@
 // The Qt window of our controls: a widget with two scroll bars, a caret, timers by id and keyboard routing.
 #include "platform/qt/QtEditorHost.h"
+#include "platform/qt/QtMemoEdit.h"
 
 #include <QApplication>
 #include <QCursor>
@@ -127,6 +128,8 @@ TQtEditorHost::~TQtEditorHost()
     if (FScreenCursor)
         QGuiApplication::restoreOverrideCursor();
 }
+
+std::unique_ptr<IMemoEdit> TQtEditorHost::CreateMemoEdit() { return std::make_unique<TQtMemoEdit>(*this); }
 
 template <class Fn>
 void TQtEditorHost::Deliver(Fn&& Call)

@@ -57,6 +57,7 @@ public:
     bool CanFocus() const override { return isEnabled() && focusPolicy() != Qt::NoFocus; }
     int WheelScrollLines() const override;
     void BeginDrag(bool Immediate) override;
+    std::unique_ptr<IMemoEdit> CreateMemoEdit() override;
 
 protected:
     bool event(QEvent* Event) override;

@@ -192,6 +192,9 @@ QPainter* TCanvasImpl::Painter()
 
 void TCanvasImpl::End()
 {
+    ClipTracked = false;
+    ClipOn = false;
+    Clip = QRegion();
     if (Owned) {
         Owned->end();
         Owned.reset();
@@ -217,15 +220,36 @@ QImage PatternImage(const TBitmap& Pattern, const QColor& Zero, const QColor& On
     return img;
 }
 
+// Pattern brushes made once per (bits, text colour, background colour); a pattern of all ones
+// fills solid in the background colour, one of all zeros in the text colour.
+QBrush PatternBrush(const TBrush& B, const QColor& Zero, const QColor& One)
+{
+    if (B.PatternAllOnes())
+        return QBrush(One);
+    if (B.PatternAllZeros())
+        return QBrush(Zero);
+    static std::unordered_map<std::string, QBrush> cache;
+    std::string key = B.PatternKey();
+    key += '|' + std::to_string(Zero.rgb()) + '|' + std::to_string(One.rgb());
+    if (auto it = cache.find(key); it != cache.end())
+        return it->second;
+    if (cache.size() >= 4096)
+        cache.clear();
+    QBrush made(PatternImage(*B.Bitmap(), Zero, One));
+    cache.emplace(std::move(key), made);
+    return made;
+}
+
 // The brush as Qt fills with it; false when it fills nothing.
-bool MakeBrush(TBrush& B, TColor TextColor, TColor BkColor, TBkMode Mode, QBrush& Out, QColor& HatchBack, bool& HasHatchBack)
+bool MakeBrush(const TBrush& B, TColor TextColor, TColor BkColor, TBkMode Mode, QBrush& Out, QColor& HatchBack,
+               bool& HasHatchBack)
 {
     HasHatchBack = false;
     if (B.Bitmap() && !B.Bitmap()->Empty()) {
         QColor zero, one;
         if (!ToQColor(TextColor, zero) || !ToQColor(BkColor, one))
             return false;
-        Out = QBrush(PatternImage(*B.Bitmap(), zero, one));
+        Out = PatternBrush(B, zero, one);
         return true;
     }
     QColor c;
@@ -267,7 +291,7 @@ bool MakePen(const TPen& P, QPen& Out)
 }
 
 // Fills with the brush (hatches over the background colour when opaque).
-void FillWith(QPainter& P, const QRect& R, TBrush& B, TColor Text, TColor Bk, TBkMode Mode)
+void FillWith(QPainter& P, const QRect& R, const TBrush& B, TColor Text, TColor Bk, TBkMode Mode)
 {
     QBrush qb;
     QColor back;
@@ -303,6 +327,9 @@ struct TCanvas::TState {
     TBkMode BkMode;
     unsigned TextAlign;
     bool PainterSaved = false;
+    bool ClipTracked = false;
+    bool ClipOn = false;
+    QRegion Clip;
 };
 
 TCanvas::TCanvas(std::unique_ptr<TCanvasImpl> Impl) : FImpl(std::move(Impl))
@@ -329,6 +356,14 @@ void TCanvas::FillRect(const TRect& R)
     if (!p || R.IsEmpty())
         return;
     FillWith(*p, ToQRect(R), FBrush, FTextColor, FBkColor, FBkMode);
+}
+
+void TCanvas::FillRect(const TRect& R, const TBrush& Brush)
+{
+    QPainter* p = FImpl->Painter();
+    if (!p || R.IsEmpty())
+        return;
+    FillWith(*p, ToQRect(R), Brush, FTextColor, FBkColor, FBkMode);
 }
 
 void TCanvas::FrameRect(const TRect& R)
@@ -541,8 +576,11 @@ TSize TCanvas::TextExtent(std::string_view Text)
 
 void TCanvas::SetClipRect(const TRect& R)
 {
-    if (QPainter* p = FImpl->Painter())
+    if (QPainter* p = FImpl->Painter()) {
         p->setClipRect(ToQRect(R), Qt::ReplaceClip);
+        FImpl->ClipTracked = FImpl->ClipOn = true;
+        FImpl->Clip = QRegion(ToQRect(R));
+    }
 }
 
 void TCanvas::SetClipRegion(const std::vector<TRect>& Rects)
@@ -554,12 +592,21 @@ void TCanvas::SetClipRegion(const std::vector<TRect>& Rects)
     for (const TRect& t : Rects)
         r += ToQRect(t);
     p->setClipRegion(r, Qt::ReplaceClip);
+    FImpl->ClipTracked = FImpl->ClipOn = true;
+    FImpl->Clip = r;
 }
 
 void TCanvas::IntersectClipRect(const TRect& R)
 {
-    if (QPainter* p = FImpl->Painter())
-        p->setClipRect(ToQRect(R), p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+    QPainter* p = FImpl->Painter();
+    if (!p)
+        return;
+    const bool on = FImpl->ClipTracked ? FImpl->ClipOn : p->hasClipping();
+    p->setClipRect(ToQRect(R), on ? Qt::IntersectClip : Qt::ReplaceClip);
+    if (FImpl->ClipTracked) {
+        FImpl->Clip = on ? FImpl->Clip.intersected(ToQRect(R)) : QRegion(ToQRect(R));
+        FImpl->ClipOn = true;
+    }
 }
 
 void TCanvas::ExcludeClipRect(const TRect& R)
@@ -567,14 +614,28 @@ void TCanvas::ExcludeClipRect(const TRect& R)
     QPainter* p = FImpl->Painter();
     if (!p)
         return;
-    QRegion current = p->hasClipping() ? p->clipRegion() : QRegion(QRect(-(1 << 20), -(1 << 20), 1 << 21, 1 << 21));
-    p->setClipRegion(current.subtracted(QRegion(ToQRect(R))), Qt::ReplaceClip);
+    if (!FImpl->ClipTracked) {
+        FImpl->ClipTracked = true;
+        FImpl->ClipOn = p->hasClipping();
+        if (FImpl->ClipOn)
+            FImpl->Clip = p->clipRegion();
+    }
+    if (!FImpl->ClipOn) {
+        FImpl->Clip = QRegion(QRect(-(1 << 20), -(1 << 20), 1 << 21, 1 << 21));
+        FImpl->ClipOn = true;
+    }
+    FImpl->Clip -= QRegion(ToQRect(R));
+    p->setClipRegion(FImpl->Clip, Qt::ReplaceClip);
 }
 
 void TCanvas::RemoveClip()
 {
-    if (QPainter* p = FImpl->Painter())
+    if (QPainter* p = FImpl->Painter()) {
         p->setClipping(false);
+        FImpl->ClipTracked = true;
+        FImpl->ClipOn = false;
+        FImpl->Clip = QRegion();
+    }
 }
 
 bool TCanvas::HasClip() const { return FImpl->Owned ? FImpl->Owned->hasClipping() : (FImpl->External && FImpl->External->hasClipping()); }
@@ -622,6 +683,9 @@ void TCanvas::SaveState()
         p->save();
         s.PainterSaved = true;
     }
+    s.ClipTracked = FImpl->ClipTracked;
+    s.ClipOn = FImpl->ClipOn;
+    s.Clip = FImpl->Clip;
     FSaved.push_back(std::move(s));
 }
 
@@ -638,8 +702,12 @@ void TCanvas::RestoreState()
     FBkMode = s.BkMode;
     FTextAlign = s.TextAlign;
     if (s.PainterSaved)
-        if (QPainter* p = FImpl->Painter())
+        if (QPainter* p = FImpl->Painter()) {
             p->restore();
+            FImpl->ClipTracked = s.ClipTracked;
+            FImpl->ClipOn = s.ClipOn;
+            FImpl->Clip = s.Clip;
+        }
     FSaved.pop_back();
 }
 

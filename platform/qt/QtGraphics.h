@@ -6,6 +6,7 @@
 #include <QImage>
 #include <QPainter>
 #include <QRawFont>
+#include <QRegion>
 
 #include <array>
 #include <memory>
@@ -41,6 +42,11 @@ struct TCanvasImpl {
     QPainter* External = nullptr;
     QImage* Image = nullptr;
     std::unique_ptr<QPainter> Owned;
+    // The clipping region as last set through the canvas, so that excluding a rectangle never
+    // reads it back from the painter; untracked until the canvas first sets or reads it.
+    bool ClipTracked = false;
+    bool ClipOn = false;
+    QRegion Clip;
 };
 
 // A canvas drawing with Painter (a widget's paint event); the painter outlives the canvas.

@@ -16,6 +16,13 @@ int& DpiSlot()
 }
 } // namespace
 
+void IsxSSFontService::CharWidths(uintptr_t Handle, std::array<int, 256>& Widths, int& Height)
+{
+    for (int b = 0; b < 256; ++b)
+        Widths[static_cast<size_t>(b)] = TextExtent(Handle, std::string(1, static_cast<char>(b))).cx;
+    Height = TextExtent(Handle, "Wg").cy;
+}
+
 IsxSSFontService* SSFontService() { return FontServiceSlot().get(); }
 
 std::unique_ptr<IsxSSFontService> SetSSFontService(std::unique_ptr<IsxSSFontService> Service)

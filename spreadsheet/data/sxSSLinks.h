@@ -1,6 +1,7 @@
 // Links from a sheet's data to its book: the owner, the formulas cache, the undo history, the listener and fonts.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -12,6 +13,7 @@ namespace pendrel {
 
 class TsxSSDataStorage;
 class TsxSSStyleCache;
+class TFont;
 
 // The book's font as the default style takes it.
 struct TsxSSFontDesc {
@@ -124,6 +126,11 @@ public:
     virtual uintptr_t CreateFont(const TsxSSLogFont& Font) = 0;
     virtual void DeleteFont(uintptr_t Handle) = 0;
     virtual TSize TextExtent(uintptr_t Handle, const std::string& Text) = 0;
+    // The advance of every byte and the height of a line: a text measures as the sum of its
+    // bytes' advances. By default measured byte by byte through TextExtent.
+    virtual void CharWidths(uintptr_t Handle, std::array<int, 256>& Widths, int& Height);
+    // The platform font drawn for a handle; nullptr when the service draws no fonts.
+    virtual const TFont* PlatformFont(uintptr_t Handle) { return nullptr; }
 };
 
 // The service in force (none until the application installs one); returns the previous one.

@@ -199,6 +199,72 @@ TEST(CanvasTest, ClippingAndSavedState)
     EXPECT_EQ(b->Pixel(17, 17), clBlack);
 }
 
+TEST(CanvasTest, CachedPatternBrushesFollowTheColours)
+{
+    auto b = WhiteBitmap(16, 8);
+    TCanvas& c = b->Canvas();
+    auto pattern = TBitmap::FromBits(8, 8, std::vector<uint32_t>(8, 0x55));
+    TBrush brush;
+    brush.SetBitmap(pattern.get());
+    struct Case {
+        TColor Text, Back;
+    };
+    // The same bits in other colours, and back again: each fill shows its own colours.
+    for (const Case k : {Case{clRed, clLime}, Case{clBlue, clYellow}, Case{clRed, clLime}}) {
+        c.SetTextColor(k.Text);
+        c.SetBkColor(k.Back);
+        c.FillRect({0, 0, 16, 8}, brush);
+        ASSERT_EQ(b->Pixel(0, 0), k.Text);
+        ASSERT_EQ(b->Pixel(1, 0), k.Back);
+    }
+    // All ones fills in the background colour, all zeros in the text colour.
+    auto ones = TBitmap::FromBits(8, 8, std::vector<uint32_t>(8, 0xFF));
+    auto zeros = TBitmap::FromBits(8, 8, std::vector<uint32_t>(8, 0x00));
+    TBrush one, zero;
+    one.SetBitmap(ones.get());
+    zero.SetBitmap(zeros.get());
+    EXPECT_TRUE(one.PatternAllOnes());
+    EXPECT_TRUE(zero.PatternAllZeros());
+    c.FillRect({0, 0, 8, 8}, one);
+    c.FillRect({8, 0, 16, 8}, zero);
+    EXPECT_EQ(b->Pixel(3, 3), clLime);
+    EXPECT_EQ(b->Pixel(11, 3), clRed);
+}
+
+TEST(CanvasTest, ExcludedRectanglesAccumulateAndRestore)
+{
+    auto b = WhiteBitmap(30, 10);
+    TCanvas& c = b->Canvas();
+    c.Brush().SetColor(clRed);
+    c.ExcludeClipRect({0, 0, 5, 10});
+    c.ExcludeClipRect({10, 0, 15, 10});
+    {
+        TCanvasStateSaver saver(c);
+        c.ExcludeClipRect({20, 0, 25, 10});
+        c.FillRect({0, 0, 30, 10});
+    }
+    EXPECT_EQ(b->Pixel(2, 2), clWhite);
+    EXPECT_EQ(b->Pixel(7, 2), clRed);
+    EXPECT_EQ(b->Pixel(12, 2), clWhite);
+    EXPECT_EQ(b->Pixel(22, 2), clWhite);
+    c.Brush().SetColor(clBlue);
+    c.FillRect({0, 0, 30, 10});
+    EXPECT_EQ(b->Pixel(22, 2), clBlue) << "the inner exclusion ended with the saved state";
+    EXPECT_EQ(b->Pixel(12, 2), clWhite);
+    c.RemoveClip();
+    c.FillRect({0, 0, 30, 10});
+    EXPECT_EQ(b->Pixel(12, 2), clBlue);
+    c.SetClipRect({0, 0, 10, 10});
+    c.IntersectClipRect({5, 0, 30, 10});
+    c.ExcludeClipRect({6, 0, 7, 10});
+    c.Brush().SetColor(clBlack);
+    c.FillRect({0, 0, 30, 10});
+    EXPECT_EQ(b->Pixel(2, 2), clBlue);
+    EXPECT_EQ(b->Pixel(5, 2), clBlack);
+    EXPECT_EQ(b->Pixel(6, 2), clBlue);
+    EXPECT_EQ(b->Pixel(12, 2), clBlue);
+}
+
 TEST(CanvasTest, ExtTextOutPlacesGlyphsAtAdvances)
 {
     if (!HasFamily("Liberation Mono"))
