@@ -181,9 +181,10 @@ void TEasyHtmlExporter::WriteText(const std::string& Text, const TCustomEasyEdit
     std::vector<std::pair<const char*, std::string>> font;
     if (a.Name() != d.Name())
         font.emplace_back(Attr(haFace), a.Name());
-    if (a.Color() != d.Color() && a.Color() != -1)
+    // A system colour and its RGB value are the same colour.
+    if (a.Color() != -1 && ColorToRGB(a.Color()) != ColorToRGB(d.Color()))
         font.emplace_back(Attr(haColor), ColorToHtml(a.Color()));
-    if (a.BackColor() != d.BackColor() && a.BackColor() != -1)
+    if (a.BackColor() != -1 && (d.BackColor() == -1 || ColorToRGB(a.BackColor()) != ColorToRGB(d.BackColor())))
         font.emplace_back(Attr(haBgcolor), ColorToHtml(a.BackColor()));
     if (a.Size() != d.Size())
         font.emplace_back(Attr(haSize), std::to_string(PointsToHtmlFontSize(a.Size())));

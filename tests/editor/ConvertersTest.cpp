@@ -663,6 +663,22 @@ TEST_F(ExportDriver, PlainRunsCarryTheTokenColours)
     EXPECT_EQ(Recording::LastBack, -1);
 }
 
+// Text in the editor's own colours carries no tags of its own, in either format.
+TEST_F(ExportDriver, PlainTextInTheEditorColoursIsUntagged)
+{
+    Lines({"  one", "two"});
+    TMemoryStream html;
+    Edit.ExportToStream(html, false, TEasyExporterClass::Of<TEasyHtmlExporter>("TEasyHtmlExporter"));
+    const std::string h = html.DataString();
+    EXPECT_EQ(h.find("<font", 1 + h.find("<font")), std::string::npos) << h;
+    EXPECT_NE(h.find(">&nbsp;&nbsp;one<p>two</font>"), std::string::npos) << h;
+    TMemoryStream rtf;
+    Edit.ExportToStream(rtf, false, TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"));
+    const std::string r = rtf.DataString();
+    EXPECT_NE(r.find("{\\colortbl\r\n\\red0\\green0\\blue0;}"), std::string::npos) << r;
+    EXPECT_NE(r.find("\\nosupersub   one\r\n\\par two\r\n}"), std::string::npos) << r;
+}
+
 TEST_F(ExportDriver, ExportToFileIsAtomic)
 {
     const std::string dir = std::filesystem::temp_directory_path() / ("pendrel-export-" + std::to_string(getpid()));
