@@ -31,7 +31,13 @@ static int IndexIn(const std::array<const char*, N>& Table, std::string_view Nam
     return -1;
 }
 
-int RtfWordIndex(std::string_view Name) { return IndexIn(RtfWords, Name); }
+// The control words stand in name order: a binary search.
+int RtfWordIndex(std::string_view Name)
+{
+    auto it = std::lower_bound(RtfWords.begin(), RtfWords.end(), Name,
+                               [](const char* Word, std::string_view N) { return std::string_view(Word) < N; });
+    return it != RtfWords.end() && std::string_view(*it) == Name ? static_cast<int>(it - RtfWords.begin()) : -1;
+}
 int RtfPictureWordIndex(std::string_view Name) { return IndexIn(RtfPictureWords, Name); }
 
 void SplitRtfControlWord(std::string_view Token, std::string& Name, int& Param, int Default)

@@ -1,0 +1,231 @@
+// Benchmarks of the RTF converters: a generated 20 MB document read into a recording sink and written again, with pandoc and LibreOffice as peers.
+#include <benchmark/benchmark.h>
+
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "editor/base/EasyUtils.h"
+#include "editor/convert/EasyRtfExport.h"
+#include "editor/convert/EasyRtfImport.h"
+#include "platform/Classes.h"
+
+using namespace pendrel;
+
+namespace {
+
+constexpr int kParagraphs = 250000;
+
+// The generated document: its RTF and the text a reader must find in it.
+struct TRtfDocument {
+    std::string Path;
+    std::string Rtf;
+    std::string Text;
+    TRtfDocument();
+    ~TRtfDocument() { std::remove(Path.c_str()); }
+};
+
+TRtfDocument::TRtfDocument() : Path(GetTempDirectory() + "/pendrel-bench-" + std::to_string(::getpid()) + ".rtf")
+{
+    static const char* fonts[] = {"Arial", "Times New Roman", "Courier New"};
+    static const char* words[] = {"alpha", "beta", "gamma", "delta", "epsilon", "zeta", "eta", "theta"};
+    static const char* align[] = {"\\ql", "\\qr", "\\qc", "\\qj"};
+    Rtf.reserve(21u << 20);
+    Rtf += "{\\rtf1\\ansi {\\fonttbl\r\n";
+    for (int f = 0; f < 3; ++f)
+        Rtf += "{\\f" + std::to_string(f) + "\\fcharset0\\fnil " + fonts[f] + ";}";
+    Rtf += "{\\f3\\fcharset2\\fnil Symbol;}}{\\colortbl\r\n";
+    for (int c = 0; c < 16; ++c)
+        Rtf += "\\red" + std::to_string(c * 16) + "\\green" + std::to_string(255 - c * 16) + "\\blue" +
+               std::to_string((c * 40) % 256) + ";";
+    Rtf += "}\r\n";
+    uint32_t seed = 7;
+    auto next = [&seed]() {
+        seed = seed * 1103515245u + 12345u;
+        return (seed >> 16) & 0x7FFF;
+    };
+    for (int p = 0; p < kParagraphs; ++p) {
+        if (p > 0) {
+            Rtf += "\\par";
+            Text += "\n";
+        }
+        const bool bullet = p % 10 < 3;
+        Rtf += bullet && p % 10 > 0 ? "" : "\\pard";
+        Rtf += align[p % 4];
+        if (bullet)
+            Rtf += "\\fi-360\\li720{\\pntext\\f3\\'B7\\tab}{\\*\\pn\\pnlvlblt\\pnf3\\pnindent360{\\pntxtb\\'B7}}";
+        // Runs of differing formats until the paragraph holds about 80 bytes of RTF.
+        const size_t start = Rtf.size();
+        while (Rtf.size() - start < 60) {
+            const unsigned r = next();
+            Rtf += "\\cf" + std::to_string(r % 16) + "\\f" + std::to_string(r % 3) + "\\fs" +
+                   std::to_string(18 + 2 * (r % 6)) + ((r & 64) ? "\\b" : "\\b0") + ((r & 128) ? "\\i" : "\\i0") + " ";
+            const std::string w = words[r % 8];
+            Rtf += w;
+            Text += w;
+            if (r % 5 == 0) {
+                Rtf += " caf\\'e9 \\u8364\\'80";
+                Text += " caf\xE9 \x80";
+            }
+            Rtf += " ";
+            Text += " ";
+        }
+        Rtf += "\r\n";
+    }
+    Rtf += "}";
+    std::ofstream(Path, std::ios::binary) << Rtf;
+}
+
+const TRtfDocument& Document()
+{
+    static TRtfDocument doc;
+    return doc;
+}
+
+long ResidentKiB()
+{
+    std::ifstream in("/proc/self/statm");
+    long pages = 0, resident = 0;
+    in >> pages >> resident;
+    return resident * (sysconf(_SC_PAGESIZE) / 1024);
+}
+
+// What the sink received, kept as the rich model would keep it.
+struct TItem {
+    std::string Text;
+    std::shared_ptr<TCustomEasyEditorAttributes> Attributes;
+    std::shared_ptr<TCustomEasyParagraph> Paragraph;
+};
+
+std::vector<TItem> ReadDocument(const std::string& Rtf)
+{
+    std::vector<TItem> items;
+    items.reserve(Rtf.size() / 8);
+    std::shared_ptr<TCustomEasyEditorAttributes> last;
+    TEasyRtfImporter importer;
+    importer.AddTextSink = [&](const std::string& Text, TCustomEasyEditorAttributes* A, TCustomEasyEditorObject*,
+                               TCustomEasyParagraph* P) {
+        TItem it;
+        it.Text = Text;
+        if (A) {
+            // Runs share their format while it does not change.
+            if (!last || last->Color() != A->Color() || last->Size() != A->Size() || last->Style() != A->Style() ||
+                last->Name() != A->Name()) {
+                last = std::make_shared<TCustomEasyEditorAttributes>();
+                last->Assign(A);
+            }
+            it.Attributes = last;
+        }
+        if (P) {
+            it.Paragraph = std::make_shared<TCustomEasyParagraph>();
+            it.Paragraph->Assign(P);
+        }
+        items.push_back(std::move(it));
+    };
+    TMemoryStream s;
+    s.WriteString(Rtf);
+    s.SetPosition(0);
+    importer.Import(s);
+    return items;
+}
+
+std::string TextOf(const std::vector<TItem>& Items)
+{
+    std::string t;
+    for (const TItem& it : Items)
+        t += it.Text == "\r\n" ? std::string("\n") : it.Text;
+    return t;
+}
+
+void RtfRead_ImportToSink20MB(benchmark::State& State)
+{
+    const TRtfDocument& doc = Document();
+    const long before = ResidentKiB();
+    long growth = 0;
+    for (auto _ : State) {
+        std::vector<TItem> items = ReadDocument(doc.Rtf);
+        growth = ResidentKiB() - before;
+        State.PauseTiming();
+        if (TextOf(items) != doc.Text)
+            State.SkipWithError("the text read differs from the generator's");
+        State.ResumeTiming();
+    }
+    State.counters["resident_growth_MB"] = static_cast<double>(growth) / 1024.0;
+    State.counters["MB"] = static_cast<double>(doc.Rtf.size()) / (1 << 20);
+}
+BENCHMARK(RtfRead_ImportToSink20MB)->Name("RtfRead/ImportToSink20MB")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+void RtfWrite_Save20MB(benchmark::State& State)
+{
+    const std::vector<TItem> items = ReadDocument(Document().Rtf);
+    TFont font;
+    font.SetName("Arial");
+    size_t bytes = 0;
+    for (auto _ : State) {
+        TMemoryStream out;
+        TEasyRtfExporter exporter(out, font);
+        bool first = true;
+        for (const TItem& it : items) {
+            if (it.Text == "\r\n" || (it.Text.empty() && it.Paragraph)) {
+                exporter.WriteParagraph(it.Paragraph.get(), !first || it.Text == "\r\n");
+                first = false;
+            } else {
+                exporter.WriteText(it.Text, it.Attributes.get(), nullptr);
+            }
+        }
+        exporter.Finish();
+        bytes = out.DataString().size();
+    }
+    State.counters["MB_written"] = static_cast<double>(bytes) / (1 << 20);
+}
+BENCHMARK(RtfWrite_Save20MB)->Name("RtfWrite/Save20MB")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The peers read the same file once each, with a 10-minute limit.
+double PeerSeconds(const std::string& Command)
+{
+    const auto t0 = std::chrono::steady_clock::now();
+    const int rc = std::system(("timeout 600 " + Command + " >/dev/null 2>&1").c_str());
+    const double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    return rc == 0 ? s : -1;
+}
+
+void RtfRead_Peers(benchmark::State& State)
+{
+    const TRtfDocument& doc = Document();
+    const auto t0 = std::chrono::steady_clock::now();
+    ReadDocument(doc.Rtf);
+    const double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+    double pandoc = -1, office = -1;
+    for (auto _ : State) {
+        if (std::system("command -v pandoc >/dev/null 2>&1") == 0)
+            pandoc = PeerSeconds("pandoc -f rtf -t plain '" + doc.Path + "'");
+        else
+            std::printf("pandoc not installed: no pandoc ratio\n");
+        if (std::system("command -v soffice >/dev/null 2>&1") == 0) {
+            const std::string dir = GetTempDirectory() + "/pendrel-bench-lo-" + std::to_string(::getpid());
+            office = PeerSeconds("soffice -env:UserInstallation=file://" + dir + "/profile --headless --convert-to txt --outdir '" +
+                                 dir + "' '" + doc.Path + "'");
+            std::system(("rm -rf '" + dir + "'").c_str());
+        } else {
+            std::printf("LibreOffice not installed: no LibreOffice ratio\n");
+        }
+    }
+    State.counters["ours_s"] = ours;
+    if (pandoc > 0) {
+        State.counters["pandoc_s"] = pandoc;
+        State.counters["ours_per_pandoc"] = ours / pandoc;
+    }
+    if (office > 0) {
+        State.counters["soffice_s"] = office;
+        State.counters["ours_per_soffice"] = ours / office;
+    }
+}
+BENCHMARK(RtfRead_Peers)->Name("RtfRead/Peers")->Unit(benchmark::kMillisecond)->Iterations(1);
+
+} // namespace
