@@ -211,6 +211,7 @@ void TsxExcelFileReader::Dispatch(TRecord& R)
     using namespace xlsrec;
     switch (R.Code) {
     case BOF: DoBOF(R); break;
+    case EOF_: FSheet = nullptr; break;
     case FILEPASS: Fail(R, "Encrypted workbooks are not supported");
     case FONT: DoFont(R); break;
     case BOUNDSHEET: DoBoundSheet(R); break;
@@ -268,7 +269,6 @@ void TsxExcelFileReader::DoBOF(const TRecord& R)
     const uint16_t Version = U16(R, 0);
     if (Version != 0x0600)
         Fail(R, "Unsupported file version");
-    FShared.clear();
     FPending.Valid = false;
     if (FBOFCount++ == 0) {
         FSheet = nullptr;
@@ -278,9 +278,23 @@ void TsxExcelFileReader::DoBOF(const TRecord& R)
     for (const TSheetEntry& E : FSheets)
         if (E.Page >= 0 && E.Offset == R.Offset) {
             FSheet = FBook.GetSheet(E.Page);
+            FShared.clear();
             return;
         }
-    FSheet = nullptr;
+    // A substream inside a loaded sheet (an embedded chart) is skipped to its EOF; the sheet goes on.
+    if (FSheet) {
+        int Depth = 1;
+        while (Depth > 0 && FStream.size() - FPos >= 4) {
+            const uint16_t Code = GetU16(FStream.data() + FPos);
+            if (Code == xlsrec::BOF)
+                ++Depth;
+            else if (Code == xlsrec::EOF_)
+                --Depth;
+            FPos += 4 + GetU16(FStream.data() + FPos + 2);
+        }
+        FPos = std::min(FPos, FStream.size());
+        return;
+    }
     while (FStream.size() - FPos >= 4) {
         bool Start = false;
         for (const TSheetEntry& E : FSheets)

@@ -400,7 +400,9 @@ int TsxExcelFileWriter::AddFont(const TsxSSFontRec& Font)
         return It->second;
     std::vector<uint8_t> D;
     Add16(D, static_cast<unsigned>(std::clamp<int>(Font.Size, 1, 409) * 20));
-    Add16(D, ((Font.Style & sxfsItalic) ? 0x0002u : 0u) | ((Font.Style & sxfsStrikeOut) ? 0x0008u : 0u));
+    // Bit 0 repeats the weight for readers that take boldness from it.
+    Add16(D, ((Font.Style & sxfsBold) ? 0x0001u : 0u) | ((Font.Style & sxfsItalic) ? 0x0002u : 0u) |
+                 ((Font.Style & sxfsStrikeOut) ? 0x0008u : 0u));
     Add16(D, Font.Color + 8u > 64 ? 0x7FFFu : Font.Color + 8u);
     Add16(D, (Font.Style & sxfsBold) ? 700 : 400);
     Add16(D, 0);

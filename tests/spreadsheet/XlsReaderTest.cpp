@@ -58,6 +58,10 @@ TEST(XlsReader, SkippedSheetsKeepPagesInPlace)
     W.Formula(4, 0, {0x3A, 0, 0, 0, 0, 0x00, 0xC0}, 7);
     W.Formula(5, 0, {0x23, 1, 0, 0, 0, 0x22, 1, 4, 0}, 7);
     W.Formula(6, 0, {0x3A, 1, 0, 0, 0, 0x00, 0xC0}, 99);  // the chart sheet: its cached value
+    W.Bof(0x0020);                                          // an embedded chart: the sheet goes on after it
+    W.Number(0, 5, 555);
+    W.Eof();
+    W.Number(8, 0, 8);
     W.Eof();
     W.StartSheet(1, 0x0020);
     W.Number(0, 0, 123);
@@ -87,6 +91,8 @@ TEST(XlsReader, SkippedSheetsKeepPagesInPlace)
     EXPECT_EQ(Book.FormulaOf("A6"), "=SUM(Total)");
     EXPECT_EQ(Book.FormulaOf("A7"), "");
     EXPECT_EQ(Book.Shown("A7"), "99");
+    EXPECT_EQ(Book.Page(0).GetCellRec(0, 8).Value, 8);
+    EXPECT_TRUE(Book.Page(0).IsEmptyCell(5, 0));
     ASSERT_EQ(Book.Cache->NameList().size(), 1u);
     EXPECT_EQ(Book.Cache->NameList()[0].Name, "Total");
     EXPECT_EQ(Book.Cache->NameList()[0].Page, 1);

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <map>
 
+#include "platform/Cp1252.h"
 #include "tests/spreadsheet/XlsTestUtil.h"
 
 using namespace pendrel;
@@ -165,7 +166,7 @@ TEST(XlsWriter, StylesAndFonts)
     EXPECT_EQ(Le16(Fonts[4]->Data.data() + 4), 0x7FFF);
     const std::vector<uint8_t>& Tahoma = Fonts[5]->Data;
     EXPECT_EQ(Le16(Tahoma.data()), 240);
-    EXPECT_EQ(Le16(Tahoma.data() + 2), 0x0002);
+    EXPECT_EQ(Le16(Tahoma.data() + 2), 0x0003);
     EXPECT_EQ(Le16(Tahoma.data() + 4), 64);
     EXPECT_EQ(Le16(Tahoma.data() + 6), 700);
     const auto Fill = [&](int Col) {
@@ -236,13 +237,13 @@ TEST(XlsWriter, RoundTrip)
         SetSSScreenPixelsPerInchY(Dpi);
         FormulaBook Book(0);
         Book.AddPage("First");
-        Book.AddPage("Größe €");
+        Book.AddPage(Utf8ToCp1252("Größe €"));
         TsxSSDataStorage& S = Book.Page(0);
         S.SetCellValue(0, 0, 0.1 + 0.2);
         S.SetCellValue(0, 1, -1e300);
         S.SetCellText(0, 2, "=A1*2");
         S.SetCellText(0, 3, "=\"x\"&\"y\"");
-        S.SetCellText(0, 4, "='Größe €'!B2+1");
+        S.SetCellText(0, 4, Utf8ToCp1252("='Größe €'!B2+1"));
         S.SetCellText(0, 5, "a \"quoted\" text");
         S.SetCellText(0, 6, std::string(300, 'L'), false);
         S.SetCellText(0, 7, "=SUM(Area)");
@@ -281,14 +282,14 @@ TEST(XlsWriter, RoundTrip)
         ASSERT_EQ(LoadBook(Back, File), "");
         Back.Cache->RecalcAll();
         ASSERT_EQ(Back.PageCount(), 2);
-        EXPECT_EQ(Back.Captions[1], "Größe €");
+        EXPECT_EQ(Back.Captions[1], Utf8ToCp1252("Größe €"));
         TsxSSDataStorage& B = Back.Page(0);
         EXPECT_EQ(Bits(B.GetCellRec(0, 0).Value), Bits(0.1 + 0.2));
         EXPECT_EQ(Bits(B.GetCellRec(0, 1).Value), Bits(-1e300));
         EXPECT_EQ(Back.FormulaOf("A3"), "=A1*2");
         EXPECT_EQ(Back.FormulaOf("A4"), "=\"x\"&\"y\"");
         EXPECT_EQ(Back.Shown("A4"), "xy");
-        EXPECT_EQ(Back.FormulaOf("A5"), "='Größe €'!B2+1");
+        EXPECT_EQ(Back.FormulaOf("A5"), Utf8ToCp1252("='Größe €'!B2+1"));
         EXPECT_EQ(Back.Shown("A5"), "42");
         EXPECT_EQ(Back.Shown("A6"), "a \"quoted\" text");
         EXPECT_EQ(Back.Shown("A7"), std::string(300, 'L'));
@@ -343,7 +344,7 @@ TEST(XlsWriter, LargeContentsReadBack)
         S.SetMergedState(Rect(i % 100 * 2, i / 100 * 2, i % 100 * 2, i / 100 * 2 + 1), true);
     for (int i = 0; i < 70000; ++i)
         Book.Page(1 + i / 65536).SetCellText(0, i % 65536, std::string(251, 'a' + i % 26) + std::to_string(i), false);
-    Book.Cache->AddName("Größe€", 299, Rect(0, 0, 1, 1), true);
+    Book.Cache->AddName(Utf8ToCp1252("Größe€"), 299, Rect(0, 0, 1, 1), true);
     const std::string File = SaveBook(Book);
     FormulaBook Back(0);
     ASSERT_EQ(LoadBook(Back, File), "");
@@ -352,8 +353,70 @@ TEST(XlsWriter, LargeContentsReadBack)
     EXPECT_EQ(Back.Page(0).MergedCells().Count(), 2000);
     EXPECT_EQ(Back.Shown("A4464", 2), std::string(251, 'a' + 69999 % 26) + "69999");
     ASSERT_EQ(Back.Cache->NameList().size(), 1u);
-    EXPECT_EQ(Back.Cache->NameList()[0].Name, "Größe€");
+    EXPECT_EQ(Back.Cache->NameList()[0].Name, Utf8ToCp1252("Größe€"));
     EXPECT_EQ(Back.Cache->NameList()[0].Page, 299);
+}
+
+} // namespace
+
+namespace {
+
+std::string ReadFixture(const std::string& Name)
+{
+    TMemoryStream M;
+    M.LoadFromFile(std::string(PENDREL_SOURCE_DIR) + "/tests/fixtures/xls/" + Name);
+    return M.DataString();
+}
+
+// Files of other writers, read, saved and read again: every value, formula, style field, merge and size holds.
+TEST(XlsWriter, FixturesRoundTrip)
+{
+    for (const char* Name : {"xlwt_basic.xls", "libreoffice_basic.xls", "sheetjs_basic.xls"}) {
+        SCOPED_TRACE(Name);
+        FormulaBook First(0), Second(0);
+        ASSERT_EQ(LoadBook(First, ReadFixture(Name)), "");
+        ASSERT_EQ(LoadBook(Second, SaveBook(First)), "");
+        ASSERT_EQ(First.PageCount(), Second.PageCount());
+        int Formulas = 0;
+        for (int p = 0; p < First.PageCount(); ++p) {
+            TsxSSDataStorage &A = First.Page(p), &B = Second.Page(p);
+            EXPECT_EQ(First.Captions[p], Second.Captions[p]);
+            EXPECT_EQ(A.RecordCount(), B.RecordCount());
+            A.ForEachRecord([&](int Col, int Row, const TsxSSCellRec& R) {
+                SCOPED_TRACE(std::to_string(p) + ":" + std::to_string(Col) + "," + std::to_string(Row));
+                const TsxSSCellRec S = B.GetCellRec(Col, Row);
+                EXPECT_EQ(R.ValueType, S.ValueType);
+                if (R.ValueType == vtFormula) {
+                    ++Formulas;
+                    EXPECT_EQ(First.Cache->FormulaText(R.FormulaHandle()), Second.Cache->FormulaText(S.FormulaHandle()));
+                } else {
+                    EXPECT_EQ(R.Text, S.Text);
+                    EXPECT_EQ(Bits(R.Value), Bits(S.Value));
+                }
+                ASSERT_TRUE(R.Style && S.Style);
+                TsxSSStyleRecord X = *R.Style, Y = *S.Style;
+                ASSERT_TRUE(X.Font && Y.Font);
+                EXPECT_TRUE(X.Font->SameFont(*Y.Font));
+                X.Font = Y.Font;
+                X.RefCount = Y.RefCount;
+                X.Slot = Y.Slot;
+                EXPECT_TRUE(X.SameContent(Y));
+            });
+            EXPECT_EQ(A.MergedCells().List(), B.MergedCells().List());
+            // No default row height is written: rows compare where the file gave them a size.
+            EXPECT_EQ(A.Header(0).DefaultSize(), B.Header(0).DefaultSize());
+            for (int Kind = 0; Kind < 2; ++Kind)
+                for (int i = 0; i < std::min(A.Header(Kind).Count(), Kind ? 65535 : 255); ++i) {
+                    const TsxSSHeaderEntry E = A.Header(Kind).GetEntry(i), F = B.Header(Kind).GetEntry(i);
+                    if (Kind == 1 && (E.Flags & hfDefaultSize) && !(E.Flags & hfHidden))
+                        continue;
+                    EXPECT_EQ(E.Size, F.Size) << Kind << " " << i;
+                    EXPECT_EQ(E.Flags & hfHidden, F.Flags & hfHidden) << Kind << " " << i;
+                }
+        }
+        if (std::string(Name) != "sheetjs_basic.xls")
+            EXPECT_GT(Formulas, 2);
+    }
 }
 
 } // namespace
