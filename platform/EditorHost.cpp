@@ -112,6 +112,12 @@ std::unique_ptr<IMemoEdit> IEditorHost::CreateMemoEdit() { return nullptr; }
 
 std::unique_ptr<IMemoEdit> THeadlessHost::CreateMemoEdit() { return std::make_unique<THeadlessMemo>(*this); }
 
+void THeadlessHost::LocaleChange()
+{
+    if (FClient)
+        Guard([&] { FClient->LocaleChanged(); });
+}
+
 void THeadlessHost::SetFocus()
 {
     // A memo on this window loses the focus first, as its window would.

@@ -64,6 +64,8 @@ public:
     // True accepts a drop there.
     virtual bool DragOver(IEditorHostClient* Source, int X, int Y) { return false; }
     virtual void DragDrop(IEditorHostClient* Source, int X, int Y, const std::string& Text) {}
+    // The system's regional settings changed.
+    virtual void LocaleChanged() {}
 };
 
 struct TScrollBarState {
@@ -125,6 +127,11 @@ public:
     virtual void BeginDrag(bool Immediate) {}
     // A hidden in-place memo, a child of this window (nullptr when the window makes none).
     virtual std::unique_ptr<IMemoEdit> CreateMemoEdit();
+    // Places a scroll bar where the control lays it out; the window's own layout then leaves
+    // that bar (its place and its visibility) alone.
+    virtual void PlaceScrollBar(TScrollBarKind Bar, const TRect& R, bool Visible) {}
+    // The style's scroll bar thickness (16 without a screen).
+    virtual int ScrollBarExtent() const { return 16; }
 };
 
 // A window without a screen: fixed size, a switch for "window exists", and a record of what
@@ -182,6 +189,18 @@ public:
         DragImmediate = Immediate;
     }
     std::unique_ptr<IMemoEdit> CreateMemoEdit() override;
+    void PlaceScrollBar(TScrollBarKind Bar, const TRect& R, bool Visible) override
+    {
+        PlacedBars[Index(Bar)] = {R, Visible, true};
+    }
+    struct TPlacedBar {
+        TRect Rect;
+        bool Visible = false;
+        bool Placed = false;
+    };
+    TPlacedBar PlacedBars[2];
+    // Inbound: the regional settings changed.
+    void LocaleChange();
     // The memos made on this window; taking the window's focus takes theirs.
     std::vector<THeadlessMemo*> Memos;
 

@@ -2,6 +2,8 @@
 #include "platform/qt/QtEditorHost.h"
 #include "platform/qt/QtMemoEdit.h"
 
+#include <QStyle>
+
 #include <QApplication>
 #include <QCursor>
 #include <QDrag>
@@ -141,9 +143,10 @@ void TQtEditorHost::Deliver(Fn&& Call)
 TRect TQtEditorHost::ClientRect() const
 {
     int w = width(), h = height();
-    if (FBars[1]->isVisibleTo(this))
+    // A bar the control placed lies inside its client area.
+    if (!FPlaced[1] && FBars[1]->isVisibleTo(this))
         w -= FBars[1]->sizeHint().width();
-    if (FBars[0]->isVisibleTo(this))
+    if (!FPlaced[0] && FBars[0]->isVisibleTo(this))
         h -= FBars[0]->sizeHint().height();
     return {0, 0, std::max(w, 0), std::max(h, 0)};
 }
@@ -240,13 +243,15 @@ void TQtEditorHost::SetScrollRange(TScrollBarKind Kind, int Min, int Max, int Pa
     QScrollBar* bar = FBars[i];
     const QSignalBlocker block(bar);
     if (Page < 0) {
-        bar->hide();
+        if (!FPlaced[i])
+            bar->hide();
     } else {
         bar->setMinimum(Min);
         // Range Min..Max with page Page: the thumb's last position is Max - Page + 1.
         bar->setMaximum(std::max(Min, s.Max - Page + 1));
         bar->setPageStep(std::max(Page, 1));
-        bar->setVisible(s.Visible());
+        if (!FPlaced[i])
+            bar->setVisible(s.Visible());
     }
     s.Pos = bar->value();
     LayoutBars();
@@ -297,9 +302,21 @@ void TQtEditorHost::LayoutBars()
     const int vw = FBars[1]->sizeHint().width();
     const int hh = FBars[0]->sizeHint().height();
     const bool v = FBars[1]->isVisibleTo(this), h = FBars[0]->isVisibleTo(this);
-    FBars[1]->setGeometry(width() - vw, 0, vw, height() - (h ? hh : 0));
-    FBars[0]->setGeometry(0, height() - hh, width() - (v ? vw : 0), hh);
+    if (!FPlaced[1])
+        FBars[1]->setGeometry(width() - vw, 0, vw, height() - (h ? hh : 0));
+    if (!FPlaced[0])
+        FBars[0]->setGeometry(0, height() - hh, width() - (v ? vw : 0), hh);
 }
+
+void TQtEditorHost::PlaceScrollBar(TScrollBarKind Kind, const TRect& R, bool Visible)
+{
+    const int i = Kind == TScrollBarKind::sbHorizontal ? 0 : 1;
+    FPlaced[i] = true;
+    FBars[i]->setGeometry(R.Left, R.Top, std::max(R.Width(), 0), std::max(R.Height(), 0));
+    FBars[i]->setVisible(Visible);
+}
+
+int TQtEditorHost::ScrollBarExtent() const { return style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, this); }
 
 bool TQtEditorHost::SetTimer(int Id, uint32_t Ms)
 {
@@ -366,6 +383,8 @@ int TQtEditorHost::WheelScrollLines() const { return QApplication::wheelScrollLi
 
 bool TQtEditorHost::event(QEvent* Event)
 {
+    if (Event->type() == QEvent::LocaleChange)
+        Deliver([](IEditorHostClient& C) { C.LocaleChanged(); });
     if (Event->type() == QEvent::ShortcutOverride) {
         auto* k = static_cast<QKeyEvent*>(Event);
         const TVirtualKey v = KeyEventToVirtualKey(*k);

@@ -58,6 +58,8 @@ public:
     int WheelScrollLines() const override;
     void BeginDrag(bool Immediate) override;
     std::unique_ptr<IMemoEdit> CreateMemoEdit() override;
+    void PlaceScrollBar(TScrollBarKind Bar, const TRect& R, bool Visible) override;
+    int ScrollBarExtent() const override;
 
 protected:
     bool event(QEvent* Event) override;
@@ -88,6 +90,8 @@ private:
     IEditorHostClient* FClient = nullptr;
     QScrollBar* FBars[2];
     TScrollBarState FStates[2];
+    // Bars the control places itself: LayoutBars leaves them alone.
+    bool FPlaced[2] = {false, false};
     QRegion FPending;
     bool FCaretCreated = false;
     int FCaretHides = 1;

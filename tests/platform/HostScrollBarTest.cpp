@@ -133,3 +133,50 @@ TEST(QtHostScrollBars, TheCaretIsDrawnOnlyInsideTheWindow)
 }
 
 } // namespace
+
+namespace {
+
+struct TLocaleClient : IEditorHostClient {
+    int Locales = 0;
+    void LocaleChanged() override { ++Locales; }
+};
+
+TEST(QtHostScrollBars, PlacedBarsKeepTheirPlaceAndVisibility)
+{
+    TQtEditorHost host;
+    host.resize(300, 200);
+    host.show();
+    EXPECT_GT(host.ScrollBarExtent(), 0);
+    host.PlaceScrollBar(TScrollBarKind::sbHorizontal, {150, 184, 284, 200}, true);
+    host.PlaceScrollBar(TScrollBarKind::sbVertical, {284, 0, 300, 184}, false);
+    // A range that would hide or show the bar, and a resize, leave the control's layout alone.
+    host.SetScrollRange(TScrollBarKind::sbHorizontal, 0, 10, -1);
+    host.SetScrollRange(TScrollBarKind::sbVertical, 0, 1000, 10);
+    host.resize(400, 300);
+    const QScrollBar* h = host.Bar(TScrollBarKind::sbHorizontal);
+    EXPECT_EQ(h->geometry(), QRect(150, 184, 134, 16));
+    EXPECT_TRUE(h->isVisibleTo(&host));
+    EXPECT_FALSE(host.Bar(TScrollBarKind::sbVertical)->isVisibleTo(&host));
+    EXPECT_EQ(host.ClientRect(), (TRect{0, 0, 400, 300})) << "placed bars lie inside the client area";
+}
+
+TEST(QtHostScrollBars, LocaleChangeReachesTheClient)
+{
+    TQtEditorHost host;
+    TLocaleClient client;
+    host.SetClient(&client);
+    QEvent e(QEvent::LocaleChange);
+    QApplication::sendEvent(&host, &e);
+    EXPECT_EQ(client.Locales, 1);
+    THeadlessHost headless;
+    headless.SetClient(&client);
+    headless.LocaleChange();
+    EXPECT_EQ(client.Locales, 2);
+    EXPECT_EQ(headless.ScrollBarExtent(), 16);
+    headless.PlaceScrollBar(TScrollBarKind::sbVertical, {1, 2, 3, 4}, true);
+    EXPECT_TRUE(headless.PlacedBars[1].Placed);
+    EXPECT_EQ(headless.PlacedBars[1].Rect, (TRect{1, 2, 3, 4}));
+    EXPECT_FALSE(headless.PlacedBars[0].Placed);
+}
+
+} // namespace
