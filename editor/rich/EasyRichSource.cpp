@@ -268,8 +268,10 @@ void TCustomEasyRichEditSource::BeforeTextChange(int X, int Y, const std::vector
     case 1: {
         const uint16_t value = TypingFormat != EasyNoFormat ? TypingFormat : GetFontIndexAt(X - 1, Y);
         auto& data = s.CharData(Y);
+        // Characters before the insertion point that carry no value yet (text stored as
+        // plain) keep "no format"; only the new characters take the typing format.
         if (data.size() < static_cast<size_t>(X))
-            data.resize(static_cast<size_t>(X), value);
+            data.resize(static_cast<size_t>(X), EasyNoFormat);
         std::vector<uint16_t> values(static_cast<size_t>(std::max(Count, 0)), value);
         if (Data)
             std::copy_n(Data->begin(), std::min(Data->size(), values.size()), values.begin());
@@ -336,6 +338,8 @@ void TCustomEasyRichEditSource::AfterTextChange(int X, int Y, int Kind)
     } else if (Kind == 3 && Y + 1 < LineCount()) {
         PadStyles(Y + 1, Strings().GetParaIndex2(Y + 1));
     }
+    if ((Kind == 3 || Kind == 4) && OnLinesSplitOrJoined && !State.Contains(TEasyEditSourceState::csUndo))
+        OnLinesSplitOrJoined(Y);
 }
 
 void TCustomEasyRichEditSource::ClearText()

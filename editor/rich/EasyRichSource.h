@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -203,6 +204,9 @@ public:
     const TEasyObjectsManager& Objects() const { return FObjects; }
     // The format new text takes; EasyNoFormat: the format before the insertion point.
     uint16_t TypingFormat = EasyNoFormat;
+    // Called inside the bracket after a line was split or joined (not while undoing), so that
+    // renumbering is part of the same undo step.
+    std::function<void(int Line)> OnLinesSplitOrJoined;
 
     void BeforeTextChange(int X, int Y, const std::vector<uint16_t>* Data, int Count, int Kind) override;
     void AfterTextChange(int X, int Y, int Kind) override;

@@ -1,0 +1,475 @@
+// Rich editor: current formats, format requests applied to the model, paragraphs and numbering.
+#include "editor/rich/EasyRichEdit.h"
+
+#include <climits>
+#include <map>
+
+#include "editor/view/EasyEditorScopes.h"
+
+namespace pendrel {
+
+using EO = TEasyEditorOption;
+using BM = TEasyBlockMode;
+using CS = TEasyEditSourceState;
+
+namespace {
+
+// Restores a flag on leaving a scope.
+class TFlagScope {
+public:
+    TFlagScope(bool& Flag, bool Value) : FFlag(Flag), FSaved(Flag) { FFlag = Value; }
+    ~TFlagScope() { FFlag = FSaved; }
+    TFlagScope(const TFlagScope&) = delete;
+    TFlagScope& operator=(const TFlagScope&) = delete;
+
+private:
+    bool& FFlag;
+    bool FSaved;
+};
+
+} // namespace
+
+TEasyEditClasses TCustomEasyRichEdit::RichClasses()
+{
+    TEasyEditClasses c = PlainClasses();
+    c.EditSource = TEasyEditSourceClass::Of<TCustomEasyRichEditSource>("TCustomEasyRichEditSource");
+    return c;
+}
+
+TCustomEasyRichEdit::TCustomEasyRichEdit(TComponent* AOwner) : TCustomEasyRichEdit(AOwner, RichClasses()) {}
+
+TCustomEasyRichEdit::TCustomEasyRichEdit(TComponent* AOwner, const TEasyEditClasses& Classes)
+    : TCustomEasyEdit(AOwner, Classes)
+{
+    Init();
+}
+
+TCustomEasyRichEdit::~TCustomEasyRichEdit()
+{
+    if (auto* s = dynamic_cast<TCustomEasyRichEditSource*>(&EditSource()))
+        s->OnLinesSplitOrJoined = nullptr;
+}
+
+void TCustomEasyRichEdit::Init()
+{
+    InitFont();
+    SetOptions({EO::eoOverwriteBlocks, EO::eoEnableDragging, EO::eoEnableSearchHighlight, EO::eoEnableSelection,
+                EO::eoWordSelection, EO::eoForceCutCopy, EO::eoLineStyleBeyondEol, EO::eoInvertLineStyle,
+                EO::eoThumbTracking, EO::eoKeepColumn, EO::eoFindTextAtCursor});
+    FAttributes = std::make_unique<TEasyEditorAttributes>(this);
+    FParagraph = std::make_unique<TEasyParagraph>(this);
+    FDefaultParagraph = std::make_unique<TEasyParagraph>(this);
+    // The default paragraph never pushes a change.
+    FDefaultParagraph->BeginUpdate();
+    RichSource().OnLinesSplitOrJoined = [this](int Line) { LinesSplitOrJoined(Line); };
+}
+
+TCustomEasyRichEditSource& TCustomEasyRichEdit::RichSource() const
+{
+    auto* s = dynamic_cast<TCustomEasyRichEditSource*>(&EditSource());
+    if (!s)
+        throw EEasyEditError("The rich editor needs a rich edit source");
+    return *s;
+}
+
+void TCustomEasyRichEdit::InitFont()
+{
+    TCustomEasyEdit::InitFont();
+    FontObject().SetName("Times New Roman");
+    FontObject().SetSize(10);
+}
+
+void TCustomEasyRichEdit::DoObjectSave(TCustomEasyEditorObject* Object)
+{
+    if (OnObjectSave)
+        OnObjectSave(this, Object);
+}
+
+void TCustomEasyRichEdit::DoObjectLoad(TCustomEasyEditorObject* Object)
+{
+    if (OnObjectLoad)
+        OnObjectLoad(this, Object);
+}
+
+void TCustomEasyRichEdit::DoSelectionChanged()
+{
+    TCustomEasyEdit::DoSelectionChanged();
+    if (FAttributes)
+        FAttributes->InvalidateMask();
+}
+
+void TCustomEasyRichEdit::SourceChanged(TObject* Sender, intptr_t Info)
+{
+    if (Info == 0 && FAttributes) {
+        TCustomEasyRichEditSource& s = RichSource();
+        if (s.State.Contains(CS::csPositionChanged) || s.State.Contains(CS::csBlockChanged))
+            s.TypingFormat = EasyNoFormat;
+        if (s.State.Contains(CS::csEdit) || s.State.Contains(CS::csBlockChanged))
+            FAttributes->InvalidateMask();
+    }
+    TCustomEasyEdit::SourceChanged(Sender, Info);
+}
+
+void TCustomEasyRichEdit::LinesSplitOrJoined(int Line)
+{
+    if (FLoading || FRenumbering)
+        return;
+    Renumber(Line, true);
+}
+
+// ---- positions --------------------------------------------------------------------------------
+
+int TCustomEasyRichEdit::ColumnToChar(int Line, int Column) const
+{
+    const TCustomEasyEditSource& s = EditSource();
+    if (Line < 0 || Line >= s.LineCount())
+        return Column;
+    if (!s.HasOption(TEasySourceOption::srUseTab))
+        return Column;
+    int o = 0;
+    int w = 0;
+    auto& stops = const_cast<TCustomEasyEditSource&>(s).TabStopList();
+    return stops.DisplayToChar(s.Strings().RawView(Line), Column, o, w);
+}
+
+void TCustomEasyRichEdit::SelectedLines(int& First, int& Last) const
+{
+    if (SelectionMode() == BM::bmStream && !IsBlockEmpty()) {
+        First = SelectionStart().Y;
+        Last = SelectionEnd().Y;
+        // A selection ending at column 0 does not take that line along.
+        if (Last > First && SelectionEnd().X == 0)
+            --Last;
+    } else {
+        First = Last = GetCaretPos().Y;
+    }
+    First = std::max(First, 0);
+    Last = std::min(Last, std::max(GetLineCount() - 1, 0));
+}
+
+// ---- character formats ------------------------------------------------------------------------
+
+std::unique_ptr<TEasyEditorAttributes> TCustomEasyRichEdit::MergeAttributes(uint16_t Index,
+                                                                           const TCustomEasyEditorAttributes& Request) const
+{
+    auto r = std::make_unique<TEasyEditorAttributes>();
+    const TEasyEditorAttributes* entry = FImporting ? nullptr : FontEntry(Index);
+    r->Fill(entry ? static_cast<const TCustomEasyEditorAttributes&>(*entry) : Request);
+    const TEasyAttributesMask m = Request.Mask();
+    if (m & amColor)
+        r->SetColor(Request.Color());
+    if (m & amBackColor)
+        r->SetBackColor(Request.BackColor());
+    if (m & amName)
+        r->SetName(Request.Name());
+    if (m & amSize)
+        r->SetSize(Request.Size());
+    if (m & amCharset)
+        r->SetCharset(Request.Charset());
+    if (m & amPitch)
+        r->SetPitch(Request.Pitch());
+    if (m & amStyle) {
+        TFontStyles st = r->Style();
+        for (TFontStyle f : {fsBold, fsItalic, fsUnderline, fsStrikeOut}) {
+            if (m & StyleMaskBit(f))
+                st.Include(f);
+            else
+                st.Exclude(f);
+        }
+        r->SetStyle(st);
+    }
+    if (m & amSubSuperScript)
+        r->SetSubSuperScript((m & amSubscript) ? ssSubscript : (m & amSuperscript) ? ssSuperscript : ssNormal);
+    if (m & amObject)
+        r->SetObject(Request.Object());
+    if (m & amLink)
+        r->SetLink(Request.Link());
+    r->SetMask(0);
+    return r;
+}
+
+uint16_t TCustomEasyRichEdit::FindOrAddFont(uint16_t Index, const TCustomEasyEditorAttributes& Request)
+{
+    auto merged = MergeAttributes(Index, Request);
+    TEasyRichFontManager& fonts = RichSource().Fonts();
+    const int found = fonts.Find(*merged);
+    if (found >= 0)
+        return static_cast<uint16_t>(found);
+    const int added = fonts.Add(std::move(merged));
+    if (added != EasyNoFormat)
+        fonts.Items(added)->Index = added;
+    return static_cast<uint16_t>(added);
+}
+
+void TCustomEasyRichEdit::ApplyAttributesToRange(int Line, int FromChar, int ToChar,
+                                                 const TCustomEasyEditorAttributes& Request)
+{
+    TCustomEasyRichEditSource& s = RichSource();
+    if (Line < 0 || Line >= s.LineCount())
+        return;
+    const std::string_view text = s.Strings().RawView(Line);
+    const int len = static_cast<int>(std::min<size_t>(text.size(), INT_MAX));
+    FromChar = std::clamp(FromChar, 0, len);
+    ToChar = std::clamp(ToChar, FromChar, len);
+    {
+        auto& data = s.Strings().CharData(Line);
+        if (data.size() < static_cast<size_t>(len))
+            data.resize(static_cast<size_t>(len), EasyNoFormat);
+    }
+    if (ToChar > FromChar) {
+        if (!FLoading)
+            s.AddCharDataUndo(FromChar, Line, ToChar - FromChar);
+        std::map<uint16_t, uint16_t> done;
+        auto& data = s.Strings().CharData(Line);
+        for (int i = FromChar; i < ToChar; ++i) {
+            if (text[static_cast<size_t>(i)] == EasyObjectChar)
+                continue;
+            const uint16_t old = data[static_cast<size_t>(i)];
+            auto it = done.find(old);
+            if (it == done.end()) {
+                uint16_t v;
+                if (FontEntry(old) && !FImporting) {
+                    v = FindOrAddFont(old, Request);
+                } else {
+                    // Unformatted text: the request's fields over the editor's font.
+                    TEasyEditorAttributes font(this);
+                    auto entry = std::make_unique<TEasyEditorAttributes>();
+                    entry->Fill(font);
+                    TEasyRichFontManager& fonts = RichSource().Fonts();
+                    int fi = fonts.Find(*entry);
+                    if (fi < 0) {
+                        fi = fonts.Add(std::move(entry));
+                        if (fi != EasyNoFormat)
+                            fonts.Items(fi)->Index = fi;
+                    }
+                    v = fi == EasyNoFormat ? EasyNoFormat : FindOrAddFont(static_cast<uint16_t>(fi), Request);
+                }
+                it = done.emplace(old, v).first;
+            }
+            s.Strings().CharData(Line)[static_cast<size_t>(i)] = it->second;
+        }
+    }
+    if (FromChar == 0 && !FHyperlinking && len > 0)
+        s.Strings().SetParaIndex2(Line, s.StyleAt(0, Line));
+    s.MarkChanged(0, INT_MAX, true, Line, Line);
+}
+
+void TCustomEasyRichEdit::ApplyAttributes(TCustomEasyEditorAttributes& Request)
+{
+    TCustomEasyRichEditSource& s = RichSource();
+    if (SelectionMode() == BM::bmNone || IsBlockEmpty()) {
+        const uint16_t base = s.TypingFormat != EasyNoFormat
+                                  ? s.TypingFormat
+                                  : s.GetFontIndexAt(GetCaretPos().X - 1, GetCaretPos().Y);
+        s.TypingFormat = FindOrAddFont(base, Request);
+        return;
+    }
+    if (SelectionMode() != BM::bmStream)
+        return;
+    TSourceUpdateScope scope(s, opOther);
+    const TPoint a = SelectionStart();
+    const TPoint b = SelectionEnd();
+    for (int y = std::max(a.Y, 0); y <= b.Y && y < s.LineCount(); ++y) {
+        const int from = y == a.Y ? ColumnToChar(y, a.X) : 0;
+        const int to = y == b.Y ? ColumnToChar(y, b.X) : INT_MAX;
+        ApplyAttributesToRange(y, from, to, Request);
+    }
+}
+
+TEasyAttributesMask TCustomEasyRichEdit::GetAttributesMask()
+{
+    if (SelectionMode() != BM::bmStream || IsBlockEmpty())
+        return amAll;
+    TCustomEasyRichEditSource& s = RichSource();
+    const TEasyEditorAttributes& cur = *FAttributes;
+    TEasyEditorAttributes font(this);
+    TEasyAttributesMask m = amAll;
+    const TPoint a = SelectionStart();
+    const TPoint b = SelectionEnd();
+    std::map<uint16_t, bool> seen;
+    for (int y = std::max(a.Y, 0); y <= b.Y && y < s.LineCount(); ++y) {
+        const std::string_view text = s.Strings().RawView(y);
+        const int len = static_cast<int>(std::min<size_t>(text.size(), INT_MAX));
+        const int from = y == a.Y ? std::min(ColumnToChar(y, a.X), len) : 0;
+        const int to = y == b.Y ? std::min(ColumnToChar(y, b.X), len) : len;
+        for (int i = from; i < to; ++i) {
+            if (text[static_cast<size_t>(i)] == EasyObjectChar)
+                continue;
+            const uint16_t v = s.StyleAt(i, y);
+            if (!seen.emplace(v, true).second)
+                continue;
+            const TEasyEditorAttributes* e = FontEntry(v);
+            const TCustomEasyEditorAttributes& f = e ? static_cast<const TCustomEasyEditorAttributes&>(*e) : font;
+            if (f.Color() != cur.Color())
+                m &= ~amColor;
+            if (f.BackColor() != cur.BackColor())
+                m &= ~amBackColor;
+            if (f.Name() != cur.Name())
+                m &= ~amName;
+            if (f.Charset() != cur.Charset())
+                m &= ~amCharset;
+            if (f.Pitch() != cur.Pitch())
+                m &= ~amPitch;
+            if (f.Size() != cur.Size())
+                m &= ~amSize;
+            for (TFontStyle st : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
+                if (f.Style().Contains(st) != cur.Style().Contains(st))
+                    m &= ~(amStyle | StyleMaskBit(st));
+            if (f.SubSuperScript() != cur.SubSuperScript())
+                m &= ~(amSubSuperScript | amSubscript | amSuperscript);
+            if (f.Object() != cur.Object())
+                m &= ~amObject;
+            if (f.Link() != cur.Link())
+                m &= ~amLink;
+        }
+    }
+    return m;
+}
+
+void TCustomEasyRichEdit::GetAttributesAt(TPoint Position)
+{
+    TCustomEasyRichEditSource& s = RichSource();
+    const uint16_t v = s.GetFontIndexAt(Position.X - 1, Position.Y);
+    if (const TEasyEditorAttributes* e = FontEntry(v))
+        FAttributes->Fill(*e);
+    else
+        FAttributes->Reset();
+    FAttributes->InvalidateMask();
+}
+
+TEasyEditorAttributes& TCustomEasyRichEdit::GetCurrentAttributes()
+{
+    TCustomEasyRichEditSource& s = RichSource();
+    if (SelectionMode() == BM::bmStream && !IsBlockEmpty()) {
+        const TPoint a = SelectionStart();
+        GetAttributesAt({ColumnToChar(a.Y, a.X) + 1, a.Y});
+    } else if (const TEasyEditorAttributes* e = FontEntry(s.TypingFormat)) {
+        FAttributes->Fill(*e);
+        FAttributes->InvalidateMask();
+    } else {
+        const TPoint c = GetCaretPos();
+        GetAttributesAt({ColumnToChar(c.Y, c.X), c.Y});
+    }
+    return *FAttributes;
+}
+
+// ---- paragraphs ---------------------------------------------------------------------------------
+
+TEasyParagraph* TCustomEasyRichEdit::GetLineParagraph(int Line) const
+{
+    const TCustomEasyRichEditSource& s = RichSource();
+    if (Line < 0 || Line >= s.LineCount())
+        return nullptr;
+    return s.Paragraphs().Items(s.Strings().GetParaIndex(Line));
+}
+
+TEasyParagraph& TCustomEasyRichEdit::GetParagraphAt(int Line)
+{
+    const TEasyParagraph* p = GetLineParagraph(Line);
+    FParagraph->Fill(p ? *p : *FDefaultParagraph);
+    return *FParagraph;
+}
+
+TEasyParagraph& TCustomEasyRichEdit::GetCurrentParagraph() { return GetParagraphAt(GetCaretPos().Y); }
+
+void TCustomEasyRichEdit::SetParagraph(const TCustomEasyParagraph& Paragraph, int Line)
+{
+    TCustomEasyRichEditSource& s = RichSource();
+    if (Line < 0 || Line >= s.LineCount())
+        return;
+    auto entry = std::make_unique<TEasyParagraph>();
+    entry->Fill(Paragraph);
+    int index = s.Paragraphs().Find(*entry);
+    if (index < 0) {
+        index = s.Paragraphs().Add(std::move(entry));
+        if (index != EasyNoFormat)
+            s.Paragraphs().Items(index)->Index = index;
+    }
+    if (s.Strings().GetParaIndex(Line) != index)
+        s.SetLineParagraph(Line, static_cast<uint16_t>(index));
+}
+
+void TCustomEasyRichEdit::ApplyParagraph()
+{
+    TCustomEasyRichEditSource& s = RichSource();
+    TSourceUpdateScope scope(s, opParagraph);
+    if (s.LineCount() == 0)
+        s.Strings().Add("");
+    int first = 0;
+    int last = 0;
+    SelectedLines(first, last);
+    for (int y = first; y <= last; ++y)
+        SetParagraph(*FParagraph, y);
+    s.MarkChanged(0, INT_MAX, true, last, first);
+    Renumber(first, true);
+    s.State.Include(CS::csParagraphChanged);
+}
+
+void TCustomEasyRichEdit::Renumber(int Line, bool FromFirst)
+{
+    TCustomEasyRichEditSource& s = RichSource();
+    if (FRenumbering || Line < 0 || Line >= s.LineCount())
+        return;
+    TFlagScope guard(FRenumbering, true);
+    auto numbered = [&](int y) {
+        const TEasyParagraph* p = GetLineParagraph(y);
+        return p && p->Numbering() == pnNumbers;
+    };
+    if (!FromFirst && !numbered(Line))
+        return;
+    TSourceUpdateScope update(s, opParagraph);
+    int value = numbered(Line) ? GetLineParagraph(Line)->NumberingStart() : 0;
+    for (int y = Line + 1; y < s.LineCount() && numbered(y); ++y) {
+        ++value;
+        const TEasyParagraph* p = GetLineParagraph(y);
+        if (p->NumberingStart() == value)
+            continue;
+        TEasyParagraph next;
+        next.Fill(*p);
+        next.SetNumberingStart(value);
+        SetParagraph(next, y);
+    }
+}
+
+// ---- commands ---------------------------------------------------------------------------------
+
+void TCustomEasyRichEdit::DeleteText(uint8_t Code)
+{
+    TCustomEasyRichEditSource& s = RichSource();
+    const TPoint c = GetCaretPos();
+    const bool noBlock = SelectionMode() == BM::bmNone || IsBlockEmpty() || HasOption(EO::eoPersistentBlocks);
+    if (Code == 2 && noBlock && c.X == 0 && c.Y < s.LineCount() && !ReadOnly()) {
+        if (const TEasyParagraph* p = GetLineParagraph(c.Y)) {
+            if (p->Numbering() != pnNone || p->LeftIndent() != 0 || p->FirstIndent() != 0) {
+                TEasyParagraph next;
+                next.Fill(*p);
+                if (p->Numbering() != pnNone) {
+                    next.SetNumbering(pnNone);
+                } else {
+                    next.SetLeftIndent(0);
+                    next.SetFirstIndent(0);
+                }
+                TSourceUpdateScope scope(s, opParagraph);
+                SetParagraph(next, c.Y);
+                s.State.Include(CS::csParagraphChanged);
+                return;
+            }
+        }
+    }
+    TCustomEasyEdit::DeleteText(Code);
+}
+
+void TCustomEasyRichEdit::JumpToUrlAt(TPoint Pos)
+{
+    TCustomEasyRichEditSource& s = RichSource();
+    if (Pos.Y >= 0 && Pos.Y < s.LineCount() && Pos.X >= 0) {
+        const int at = ColumnToChar(Pos.Y, Pos.X);
+        if (const TEasyEditorAttributes* e = FontEntry(s.StyleAt(at, Pos.Y)); e && !e->Link().empty()) {
+            DoUrlJump(e->Link());
+            return;
+        }
+    }
+    TCustomEasyEdit::JumpToUrlAt(Pos);
+}
+
+} // namespace pendrel
