@@ -5,6 +5,7 @@
 #include <map>
 
 #include "editor/view/EasyEditorScopes.h"
+#include "platform/UpdateGuard.h"
 
 namespace pendrel {
 
@@ -457,6 +458,50 @@ void TCustomEasyRichEdit::DeleteText(uint8_t Code)
         }
     }
     TCustomEasyEdit::DeleteText(Code);
+}
+
+void TCustomEasyRichEdit::RulerChanged(TObject* ARuler, TObject* Item)
+{
+    TCustomEasyEdit::RulerChanged(ARuler, Item);
+    auto* slider = dynamic_cast<TEasyRulerSlider*>(Item);
+    if (!slider || !dynamic_cast<TEasyRuler*>(ARuler))
+        return;
+    TEasyParagraph& p = GetCurrentParagraph();
+    TUpdateGuard guard(p);
+    const int pos = slider->Position();
+    switch (slider->Kind) {
+    case skFirst:
+        p.SetFirstIndent(pos - p.LeftIndent());
+        break;
+    case skLeft:
+        // The first line stays where it is.
+        p.SetFirstIndent(p.FirstIndent() + p.LeftIndent() - pos);
+        p.SetLeftIndent(pos);
+        break;
+    case skRight:
+        p.SetRightIndent(pos);
+        break;
+    case skBottom:
+        p.SetLeftIndent(pos);
+        break;
+    default:
+        break;
+    }
+}
+
+void TCustomEasyRichEdit::UpdateRulerSliders(TEasyRuler& Ruler)
+{
+    const TEasyParagraph* p = GetLineParagraph(GetCaretPos().Y);
+    const TCustomEasyParagraph& q = p ? static_cast<const TCustomEasyParagraph&>(*p) : *FDefaultParagraph;
+    if (auto* s = Ruler.FindSlider(skFirst))
+        s->SetPosition(q.FirstIndent() + q.LeftIndent());
+    if (auto* s = Ruler.FindSlider(skLeft))
+        s->SetPosition(q.LeftIndent());
+    if (auto* s = Ruler.FindSlider(skRight))
+        s->SetPosition(q.RightIndent());
+    if (auto* s = Ruler.FindSlider(skBottom))
+        s->SetPosition(q.LeftIndent());
+    Ruler.Invalidate();
 }
 
 void TCustomEasyRichEdit::JumpToUrlAt(TPoint Pos)

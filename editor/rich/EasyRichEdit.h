@@ -5,6 +5,7 @@
 #include <memory>
 #include <string>
 
+#include "editor/render/EasyRuler.h"
 #include "editor/rich/EasyRichSource.h"
 #include "editor/view/EasyEditor.h"
 
@@ -35,6 +36,10 @@ public:
     void SourceChanged(TObject* Sender, intptr_t Info) override;
     void JumpToUrlAt(TPoint Pos) override;
     void DeleteText(uint8_t Code) override;
+    // A finished slider drag changes the current paragraph; margins are the editor's.
+    void RulerChanged(TObject* ARuler, TObject* Item) override;
+    // Sets a ruler's sliders from the caret line's paragraph (or the default paragraph).
+    void UpdateRulerSliders(TEasyRuler& Ruler);
 
     // ---- new virtual operations ----
     void ApplyAttributes(TCustomEasyEditorAttributes& Request) override;
