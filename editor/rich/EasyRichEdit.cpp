@@ -2,6 +2,7 @@
 #include "editor/rich/EasyRichEdit.h"
 
 #include <climits>
+#include <filesystem>
 #include <map>
 
 #include "editor/view/EasyEditorScopes.h"
@@ -250,7 +251,7 @@ void TCustomEasyRichEdit::ApplyAttributesToRange(int Line, int FromChar, int ToC
             s.Strings().CharData(Line)[static_cast<size_t>(i)] = it->second;
         }
     }
-    if (FromChar == 0 && !FHyperlinking && len > 0)
+    if (FromChar == 0 && !FHyperlinking && len > 0 && text[0] != EasyObjectChar)
         s.Strings().SetParaIndex2(Line, s.StyleAt(0, Line));
     s.MarkChanged(0, INT_MAX, true, Line, Line);
 }
@@ -502,6 +503,95 @@ void TCustomEasyRichEdit::UpdateRulerSliders(TEasyRuler& Ruler)
     if (auto* s = Ruler.FindSlider(skBottom))
         s->SetPosition(q.LeftIndent());
     Ruler.Invalidate();
+}
+
+// ---- embedded objects -------------------------------------------------------------------------
+
+TEasyGraphicObject* TCustomEasyRichEdit::InsertObject(const std::string& FileName, const TGraphic* Graphic,
+                                                      const std::string& Name, bool Stretch, int Height, int Width)
+{
+    std::unique_ptr<TEasyGraphicObject> obj;
+    if (Graphic) {
+        if (dynamic_cast<const TIcon*>(Graphic))
+            obj = std::make_unique<TEasyIconObject>(this);
+        else if (dynamic_cast<const TBitmap*>(Graphic))
+            obj = std::make_unique<TEasyBitmapObject>(this);
+        else
+            throw EInvalidGraphic("Unknown picture format");
+        obj->Picture().Assign(Graphic);
+    } else {
+        const std::string ext = std::filesystem::path(FileName).extension().string();
+        if (const TEasyObjectClass* cls = FindObjectClass(ext)) {
+            obj = cls->Create(this);
+            std::error_code ec;
+            if (!FileName.empty() && std::filesystem::exists(FileName, ec)) {
+                try {
+                    obj->Picture().LoadFromFile(FileName);
+                } catch (const Exception&) {
+                    // During an import the picture becomes an empty one of its given size.
+                    if (!FImporting)
+                        throw;
+                    obj = std::make_unique<TEasyEmptyGraphicObject>(this);
+                }
+            }
+        } else {
+            obj = std::make_unique<TEasyEmptyGraphicObject>(this);
+        }
+        obj->SetFileName(FileName);
+    }
+    TEasyGraphicObject* raw = obj.get();
+    const bool empty = dynamic_cast<TEasyEmptyGraphicObject*>(raw) != nullptr || raw->Picture().Empty();
+    const int gw = raw->Picture().Width();
+    const int gh = raw->Picture().Height();
+    auto side = [](int Given, int Own) {
+        const int v = Given > 0 ? Given : (Own > 0 ? Own : 16);
+        return std::clamp(v, 1, MaxPictureSide);
+    };
+    // A full objects table or a read-only text takes nothing.
+    if (RichSource().Objects().Count() >= MaxFormatEntries || RichSource().IsReadOnly())
+        return nullptr;
+    {
+        TUpdateGuard update(*raw);
+        const int index = RichSource().InsertObject(std::move(obj));
+        raw->Index = index;
+        raw->SetWidth(side(Width, gw));
+        raw->SetHeight(side(Height, gh));
+        raw->SetStretch(empty || Stretch || (Width > 0 && Width != gw) || (Height > 0 && Height != gh));
+        raw->SetName(Name);
+    }
+    return raw;
+}
+
+TEasyGraphicObject* TCustomEasyRichEdit::InsertImageFromFile(const std::string& FileName)
+{
+    return InsertObject(FileName, nullptr, std::filesystem::path(FileName).filename().string(), false, 0, 0);
+}
+
+TEasyGraphicObject* TCustomEasyRichEdit::InsertGraphic(const TGraphic& Graphic, const std::string& Name)
+{
+    return InsertObject({}, &Graphic, Name, false, 0, 0);
+}
+
+void TCustomEasyRichEdit::ObjectChanged(TCustomEasyEditorObject& Object, bool Repaint)
+{
+    if (FLoading)
+        return;
+    TCustomEasyRichEditSource& s = RichSource();
+    const int index = s.Objects().IndexOf(&Object);
+    if (index < 0)
+        return;
+    // The object's line is re-wrapped for a size change of either side: row heights are
+    // fixed when a line is wrapped.
+    (void)Repaint;
+    for (int y = 0; y < s.LineCount(); ++y) {
+        const std::string_view text = s.Strings().RawView(y);
+        for (size_t x = 0; x < text.size(); ++x)
+            if (text[x] == EasyObjectChar && s.StyleAt(static_cast<int>(x), y) == index) {
+                TSourceUpdateScope update(s, opOther);
+                s.MarkChanged(0, INT_MAX, true, y, y);
+                return;
+            }
+    }
 }
 
 void TCustomEasyRichEdit::JumpToUrlAt(TPoint Pos)

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/render/EasyRuler.h"
+#include "editor/rich/EasyRichObjects.h"
 #include "editor/rich/EasyRichSource.h"
 #include "editor/view/EasyEditor.h"
 
@@ -70,6 +71,17 @@ public:
     void ApplyParagraph() override;
     // Renews the numbers from Line on; see the source file.
     void Renumber(int Line, bool FromFirst);
+
+    // ---- embedded objects ----
+    // Inserts a picture at the caret: a copy of Graphic when given, else one loaded from FileName
+    // by its extension (an unknown extension gives an empty picture). Width and Height above 0
+    // set the size (clamped to MaxPictureSide), else the picture's own size is taken. Returns the
+    // object; raises EInvalidGraphic for an unreadable file outside an import, inserting nothing.
+    TEasyGraphicObject* InsertObject(const std::string& FileName, const TGraphic* Graphic, const std::string& Name,
+                                     bool Stretch, int Height, int Width);
+    TEasyGraphicObject* InsertImageFromFile(const std::string& FileName);
+    TEasyGraphicObject* InsertGraphic(const TGraphic& Graphic, const std::string& Name);
+    void ObjectChanged(TCustomEasyEditorObject& Object, bool Repaint) override;
 
     // ---- IEasyRichFormatOwner ----
     TEasyAttributesMask SelectionAttributesMask() override { return GetAttributesMask(); }

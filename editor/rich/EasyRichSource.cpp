@@ -313,8 +313,22 @@ void TCustomEasyRichEditSource::BeforeTextChange(int X, int Y, const std::vector
             tail.assign(data.begin() + X, data.end());
             data.resize(static_cast<size_t>(X));
         }
-        const uint16_t eol = X == 0 ? (tail.empty() ? s.GetParaIndex2(Y) : tail.front())
-                                    : (data.empty() ? s.GetParaIndex2(Y) : data.back());
+        // The end-of-line format is a character format, never an object's index.
+        const std::string_view text = s.RawView(Y);
+        uint16_t eol = s.GetParaIndex2(Y);
+        if (X == 0) {
+            for (size_t i = 0; i < tail.size() && i < text.size(); ++i)
+                if (text[i] != EasyObjectChar) {
+                    eol = tail[i];
+                    break;
+                }
+        } else {
+            for (size_t i = std::min(data.size(), text.size()); i-- > 0;)
+                if (text[i] != EasyObjectChar) {
+                    eol = data[i];
+                    break;
+                }
+        }
         s.SetCharData(Y + 1, std::move(tail));
         s.SetParaIndex2(Y + 1, eol);
         if (X > 0)

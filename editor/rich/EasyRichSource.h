@@ -34,6 +34,8 @@ public:
     // The editor's font and background colour: what "no format" draws with.
     virtual const TFont& EditorFont() const = 0;
     virtual TColor EditorColor() const = 0;
+    // An embedded object changed: Repaint for its look, else its size.
+    virtual void ObjectChanged(TCustomEasyEditorObject& Object, bool Repaint) {}
 };
 
 // A character format of a rich text: a table entry, or an editor's current attributes.
