@@ -594,6 +594,110 @@ void TCustomEasyRichEdit::ObjectChanged(TCustomEasyEditorObject& Object, bool Re
     }
 }
 
+// ---- hyperlinks ---------------------------------------------------------------------------------
+
+bool TCustomEasyRichEdit::UrlWordAt(int Line, int X, int& Start, int& End) const
+{
+    const TCustomEasyRichEditSource& s = RichSource();
+    if (Line < 0 || Line >= s.LineCount())
+        return false;
+    const std::string_view text = s.Strings().RawView(Line);
+    const int len = static_cast<int>(std::min<size_t>(text.size(), INT_MAX));
+    auto inWord = [&](int i) {
+        const auto c = static_cast<uint8_t>(text[static_cast<size_t>(i)]);
+        return c > ' ' && c != static_cast<uint8_t>(EasyObjectChar) && c != '"' && c != '<' && c != '>';
+    };
+    if (X < 0 || X >= len || !inWord(X))
+        return false;
+    Start = X;
+    while (Start > 0 && inWord(Start - 1))
+        --Start;
+    End = X + 1;
+    while (End < len && inWord(End))
+        ++End;
+    const std::string_view word = text.substr(static_cast<size_t>(Start), static_cast<size_t>(End - Start));
+    if (const TEasyEditorAttributes* e = FontEntry(s.StyleAt(X, Line)); e && !e->Link().empty())
+        return true;
+    return IsURL(word) || IsEMail(word);
+}
+
+// The word ending at character End of Line becomes a link when it is an address. Called after
+// the blank or line break was typed, so that what follows keeps the text's own format.
+void TCustomEasyRichEdit::CheckHyperlink(int Line, int End)
+{
+    TCustomEasyRichEditSource& s = RichSource();
+    if (!s.HasOption(TEasySourceOption::srHighlightUrls) || ReadOnly())
+        return;
+    const int x = End - 1;
+    int start = 0;
+    int end = 0;
+    if (!UrlWordAt(Line, x, start, end) || end != End)
+        return;
+    // A word already carrying a link keeps its format.
+    if (const TEasyEditorAttributes* e = FontEntry(s.StyleAt(x, Line)); e && !e->Link().empty())
+        return;
+    TFlagScope flag(FHyperlinking, true);
+    const TPoint caret = GetCaretPos();
+    const TRect saved = BlockRect();
+    const BM mode = SelectionMode();
+    SelectBlock({start, Line, end, Line}, BM::bmStream);
+    {
+        TEasyEditorAttributes& a = GetCurrentAttributes();
+        TUpdateGuard update(a);
+        TFontStyles st = a.Style();
+        st.Include(fsUnderline);
+        a.SetStyle(st);
+        a.SetColor(Colors()->HyperStringColor());
+    }
+    if (mode == BM::bmNone)
+        ClearSelection();
+    else
+        SelectBlock(saved, mode);
+    SetCaretPos(caret);
+}
+
+void TCustomEasyRichEdit::KeyPress(char& Key)
+{
+    const bool blank = Key == ' ';
+    TCustomEasyEdit::KeyPress(Key);
+    if (blank) {
+        const TPoint c = GetCaretPos();
+        CheckHyperlink(c.Y, ColumnToChar(c.Y, c.X) - 1);
+    }
+}
+
+void TCustomEasyRichEdit::KeyDown(uint16_t& Key, TShiftState Shift)
+{
+    const bool enter = Key == vk::VK_RETURN && Shift.Empty();
+    const int lines = GetLineCount();
+    const TPoint before = GetCaretPos();
+    TCustomEasyEdit::KeyDown(Key, Shift);
+    if (enter && GetLineCount() > lines && before.Y < GetLineCount())
+        CheckHyperlink(before.Y, ColumnToChar(before.Y, before.X));
+}
+
+bool TCustomEasyRichEdit::IsUrlAt(TPoint Point)
+{
+    TPoint p;
+    if (ClientToTextPos(Point, 0, p) != 0)
+        return false;
+    int start = 0;
+    int end = 0;
+    return UrlWordAt(p.Y, ColumnToChar(p.Y, p.X), start, end);
+}
+
+void TCustomEasyRichEdit::BeforePaste(TStrings& Strings)
+{
+    TCustomEasyEdit::BeforePaste(Strings);
+    for (int i = 0; i < Strings.Count(); ++i) {
+        std::string line = Strings.Get(i);
+        if (line.find(EasyObjectChar) == std::string::npos)
+            continue;
+        std::replace(line.begin(), line.end(), EasyObjectChar, '?');
+        Strings.Put(i, line);
+    }
+}
+
 void TCustomEasyRichEdit::JumpToUrlAt(TPoint Pos)
 {
     TCustomEasyRichEditSource& s = RichSource();

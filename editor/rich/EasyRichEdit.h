@@ -36,6 +36,12 @@ public:
     void DoSelectionChanged() override;
     void SourceChanged(TObject* Sender, intptr_t Info) override;
     void JumpToUrlAt(TPoint Pos) override;
+    bool IsUrlAt(TPoint Point) override;
+    // Byte 1 in pasted text is no object: it becomes "?".
+    void BeforePaste(TStrings& Strings) override;
+    // With srHighlightUrls a blank or Enter formats the address typed before it as a link.
+    void KeyPress(char& Key) override;
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
     void DeleteText(uint8_t Code) override;
     // A finished slider drag changes the current paragraph; margins are the editor's.
     void RulerChanged(TObject* ARuler, TObject* Item) override;
@@ -100,6 +106,9 @@ protected:
 
 private:
     void Init();
+    void CheckHyperlink(int Line, int End);
+    // The bounds of the address-like word holding character X of Line.
+    bool UrlWordAt(int Line, int X, int& Start, int& End) const;
     void LinesSplitOrJoined(int Line);
     std::unique_ptr<TEasyEditorAttributes> FAttributes;
     std::unique_ptr<TEasyParagraph> FParagraph;

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/Clipboard.h"
 #include "platform/EditorHost.h"
 
 using namespace pendrel;
@@ -237,4 +238,59 @@ TEST_F(RichEditFixture, LinksJumpOnlyByTheUrlRule)
     };
     Edit->JumpToUrlAt({5, 0});
     EXPECT_EQ(asked, std::vector<std::string>{"http://example.org"});
+}
+
+TEST_F(RichEditFixture, TypedAddressBecomesALink)
+{
+    Load({""});
+    TEasySourceOptions o = Source().Options();
+    o.Include(TEasySourceOption::srHighlightUrls);
+    Source().SetOptions(o);
+    for (char c : std::string("see www.example.com")) {
+        char k = c;
+        Edit->KeyPress(k);
+    }
+    char blank = ' ';
+    Edit->KeyPress(blank);
+    EXPECT_EQ(Source().GetRawText(0), "see www.example.com ");
+    EXPECT_EQ(Edit->GetCaretPos().X, 20);
+    const TColor link = Edit->Colors()->HyperStringColor();
+    for (int x = 0; x < 19; ++x) {
+        const bool inUrl = x >= 4;
+        const auto* e = At(x, 0);
+        EXPECT_EQ(e && e->Style().Contains(fsUnderline), inUrl) << x;
+        EXPECT_EQ(ColorAt(x, 0) == link, inUrl) << x;
+    }
+    // A plain word stays plain.
+    for (char c : std::string("plain ")) {
+        char k = c;
+        Edit->KeyPress(k);
+    }
+    EXPECT_FALSE(At(21, 0) && At(21, 0)->Style().Contains(fsUnderline));
+    // Enter after an e-mail address formats it too; the new line types plain.
+    for (char c : std::string("me@example.org")) {
+        char k = c;
+        Edit->KeyPress(k);
+    }
+    uint16_t enter = vk::VK_RETURN;
+    Edit->KeyDown(enter, {});
+    ASSERT_EQ(Source().LineCount(), 2);
+    EXPECT_EQ(ColorAt(27, 0), link);
+    char z = 'z';
+    Edit->KeyPress(z);
+    EXPECT_NE(ColorAt(0, 1), link);
+}
+
+TEST_F(RichEditFixture, PastedByteOneIsNoObject)
+{
+    auto board = std::make_unique<THeadlessClipboard>();
+    auto* raw = board.get();
+    auto previous = SetClipboardService(std::move(board));
+    raw->SetText(std::string("a\x01" "b"));
+    Load({"xy"});
+    Edit->SetCaretPos({1, 0});
+    Edit->PasteFromClipboard();
+    EXPECT_EQ(Source().GetRawText(0), "xa?by");
+    EXPECT_EQ(Source().GetObjectAt(2, 0), nullptr);
+    SetClipboardService(std::move(previous));
 }
