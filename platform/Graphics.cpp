@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "platform/FileFacts.h"
 #include "platform/MulDiv.h"
 
 namespace pendrel {
@@ -256,5 +257,124 @@ void TPicture::LoadFromStream(TStream& Stream)
         throw EInvalidGraphic("Unknown picture format");
     LoadFromBytes(Stream.ReadRest());
 }
+
+} // namespace pendrel
+
+namespace pendrel {
+
+// ---- graphics ---------------------------------------------------------------------------------
+
+void TGraphic::LoadFromFile(const std::string& FileName)
+{
+    CheckRegularFile(FileName);
+    TFileStream f(FileName, fmOpenRead);
+    if (f.Size() > MaxPictureBytes)
+        throw EInvalidGraphic("Picture file too large: \"" + FileName + "\"");
+    LoadFromStream(f);
+}
+
+void TGraphic::SaveToFile(const std::string& FileName) const
+{
+    TFileStream f(FileName, fmCreate);
+    SaveToStream(f);
+}
+
+void TBitmap::Draw(TCanvas& Canvas, const TRect& Rect) const
+{
+    if (!Empty())
+        Canvas.StretchDraw(Rect, *this);
+}
+
+void TBitmap::LoadFromStream(TStream& Stream)
+{
+    const int64_t rest = Stream.Size() - Stream.Position();
+    if (rest > MaxPictureBytes)
+        throw EInvalidGraphic("Not a valid BMP picture");
+    DecodePicture(Stream.ReadRest(), *this);
+    if (OnChange)
+        OnChange(this);
+}
+
+void TBitmap::SaveToStream(TStream& Stream) const
+{
+    const int w = Width();
+    const int h = Height();
+    const uint32_t rowBytes = (static_cast<uint32_t>(w) * 3 + 3) & ~3u;
+    const uint32_t imageBytes = rowBytes * static_cast<uint32_t>(h);
+    std::string out;
+    out.reserve(54 + imageBytes);
+    auto u16 = [&](uint32_t V) {
+        out.push_back(static_cast<char>(V & 0xFF));
+        out.push_back(static_cast<char>((V >> 8) & 0xFF));
+    };
+    auto u32 = [&](uint32_t V) {
+        u16(V & 0xFFFF);
+        u16(V >> 16);
+    };
+    out += "BM";
+    u32(54 + imageBytes);
+    u32(0);
+    u32(54);
+    u32(40);                     // info header size
+    u32(static_cast<uint32_t>(w));
+    u32(static_cast<uint32_t>(h));  // bottom-up rows
+    u16(1);
+    u16(24);
+    u32(0);  // no compression
+    u32(imageBytes);
+    const uint32_t ppm = static_cast<uint32_t>(MulDiv(ScreenPixelsPerInch(), 10000, 254));
+    u32(ppm);
+    u32(ppm);
+    u32(0);
+    u32(0);
+    for (int y = h - 1; y >= 0; --y) {
+        const size_t start = out.size();
+        for (int x = 0; x < w; ++x) {
+            const TColor c = Pixel(x, y);
+            out.push_back(static_cast<char>((c >> 16) & 0xFF));  // blue
+            out.push_back(static_cast<char>((c >> 8) & 0xFF));   // green
+            out.push_back(static_cast<char>(c & 0xFF));          // red
+        }
+        out.append(rowBytes - (out.size() - start), '\0');
+    }
+    Stream.WriteString(out);
+}
+
+// ---- icons ------------------------------------------------------------------------------------
+
+TIcon::TIcon() : FImage(std::make_unique<TBitmap>()) {}
+TIcon::~TIcon() = default;
+
+void TIcon::Assign(const TPersistent* Source)
+{
+    if (auto* i = dynamic_cast<const TIcon*>(Source)) {
+        if (i != this) {
+            FImage->Assign(i->FImage.get());
+            FBytes = i->FBytes;
+        }
+        return;
+    }
+    TPersistent::Assign(Source);
+}
+
+void TIcon::Draw(TCanvas& Canvas, const TRect& Rect) const
+{
+    if (!Empty())
+        Canvas.StretchDraw(Rect, *FImage);
+}
+
+void TIcon::LoadFromStream(TStream& Stream)
+{
+    const int64_t rest = Stream.Size() - Stream.Position();
+    if (rest > MaxPictureBytes)
+        throw EInvalidGraphic("Invalid icon");
+    std::string bytes = Stream.ReadRest();
+    auto image = std::make_unique<TBitmap>();
+    DecodeIcon(bytes, *image);
+    FImage = std::move(image);
+    FBytes = std::move(bytes);
+}
+
+void TIcon::SaveToStream(TStream& Stream) const { Stream.WriteString(FBytes); }
 
 } // namespace pendrel

@@ -260,12 +260,45 @@ private:
     TCanvas& FC;
 };
 
-// ---- bitmaps, pictures, image lists ---------------------------------------------------
+// ---- graphics, bitmaps, pictures, image lists ------------------------------------------
+// A picture of some kind that knows its size, draws itself and loads and saves its bytes.
+class TGraphic : public TPersistent {
+public:
+    std::string ClassName() const override { return "TGraphic"; }
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual bool Empty() const { return Width() == 0 || Height() == 0; }
+    bool Transparent() const { return FTransparent; }
+    virtual void SetTransparent(bool Value) { FTransparent = Value; }
+    // Draws the picture stretched to Rect.
+    virtual void Draw(TCanvas& Canvas, const TRect& Rect) const = 0;
+    // Raise EInvalidGraphic on bytes that are not a picture of the class.
+    virtual void LoadFromStream(TStream& Stream) = 0;
+    virtual void SaveToStream(TStream& Stream) const = 0;
+    // Regular files only, no larger than MaxPictureBytes.
+    virtual void LoadFromFile(const std::string& FileName);
+    virtual void SaveToFile(const std::string& FileName) const;
+
+private:
+    bool FTransparent = false;
+};
+
+// A graphic class: its name and how to make an empty instance.
+struct TGraphicClass {
+    std::string Name;
+    std::function<std::unique_ptr<TGraphic>()> Create;
+    template <class T>
+    static TGraphicClass Of(std::string AName)
+    {
+        return {std::move(AName), [] { return std::make_unique<T>(); }};
+    }
+};
+
 enum class TPixelFormat { pf1bit, pf32bit };
 
 struct TBitmapImpl;
 
-class TBitmap : public TPersistent {
+class TBitmap : public TGraphic {
 public:
     TBitmap();
     TBitmap(int Width, int Height, TPixelFormat Format = TPixelFormat::pf32bit);
@@ -273,9 +306,13 @@ public:
     std::string ClassName() const override { return "TBitmap"; }
     void Assign(const TPersistent* Source) override;
 
-    int Width() const;
-    int Height() const;
-    bool Empty() const { return Width() == 0 || Height() == 0; }
+    int Width() const override;
+    int Height() const override;
+    bool Empty() const override { return Width() == 0 || Height() == 0; }
+    void Draw(TCanvas& Canvas, const TRect& Rect) const override;
+    // Reads BMP (or PNG or JPEG) bytes; writes BMP: a 40-byte info header, 24-bit rows padded to 4 bytes.
+    void LoadFromStream(TStream& Stream) override;
+    void SaveToStream(TStream& Stream) const override;
     // New contents are white (32-bit) or all 1 bits (one-bit).
     void SetSize(int Width, int Height);
     TPixelFormat PixelFormat() const;
@@ -287,8 +324,8 @@ public:
     // A one-bit bitmap from rows of bits, most significant bit leftmost.
     static std::unique_ptr<TBitmap> FromBits(int Width, int Height, const std::vector<uint32_t>& Rows);
     bool Bit(int X, int Y) const;
-    // PNG; raises EFCreateError when the file can't be written.
-    void SaveToFile(const std::string& FileName) const;
+    // PNG for a name ending in ".png", else BMP; raises EFCreateError when the file can't be written.
+    void SaveToFile(const std::string& FileName) const override;
 
     TNotifyEvent OnChange;
     TBitmapImpl& Impl() const { return *FImpl; }
@@ -336,6 +373,29 @@ private:
 
 // Decodes BMP, JPEG or PNG bytes into Dest; raises EInvalidGraphic.
 TPictureFormat DecodePicture(std::string_view Bytes, TBitmap& Dest);
+
+// An icon: the largest image of an ICO file, kept with the file's bytes.
+class TIcon : public TGraphic {
+public:
+    TIcon();
+    ~TIcon() override;
+    std::string ClassName() const override { return "TIcon"; }
+    void Assign(const TPersistent* Source) override;
+    int Width() const override { return FImage->Width(); }
+    int Height() const override { return FImage->Height(); }
+    void Draw(TCanvas& Canvas, const TRect& Rect) const override;
+    // Raises EInvalidGraphic "Invalid icon" on bytes that are no icon (or a too large one).
+    void LoadFromStream(TStream& Stream) override;
+    void SaveToStream(TStream& Stream) const override;
+    const TBitmap& Image() const { return *FImage; }
+
+private:
+    std::unique_ptr<TBitmap> FImage;
+    std::string FBytes;
+};
+
+// Decodes ICO bytes (its largest image) into Dest; raises EInvalidGraphic.
+void DecodeIcon(std::string_view Bytes, TBitmap& Dest);
 
 struct TImageListImpl;
 

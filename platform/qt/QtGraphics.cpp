@@ -1,7 +1,9 @@
 // The Qt side of drawing: canvases over QPainter, bitmaps as QImage, font faces and picture decoding.
 #include "platform/qt/QtGraphics.h"
 
+#include <QBuffer>
 #include <QFontDatabase>
+#include <QImageReader>
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QGuiApplication>
@@ -850,6 +852,11 @@ bool TBitmap::Bit(int X, int Y) const
 
 void TBitmap::SaveToFile(const std::string& FileName) const
 {
+    const bool png = FileName.size() >= 4 && UpperCase(FileName.substr(FileName.size() - 4)) == ".PNG";
+    if (!png) {
+        TGraphic::SaveToFile(FileName);
+        return;
+    }
     if (!FImpl->Image.save(QString::fromStdString(FileName), "PNG"))
         throw EFCreateError("Cannot create file \"" + FileName + "\"");
 }
@@ -953,6 +960,55 @@ TPictureFormat DecodePicture(std::string_view Bytes, TBitmap& Dest)
     Dest.Impl().Mono = false;
     Dest.Impl().Image = Normalised(img);
     return format;
+}
+
+// An ICO file: a 6-byte header and 16-byte entries, each image inside the data and no side
+// above 256, checked before the decoder sees the bytes. The largest image is taken.
+void DecodeIcon(std::string_view Bytes, TBitmap& Dest)
+{
+    const char* bad = "Invalid icon";
+    if (Bytes.size() < 6 || Le16(Bytes, 0) != 0 || Le16(Bytes, 2) != 1)
+        throw EInvalidGraphic(bad);
+    const size_t count = Le16(Bytes, 4);
+    if (count == 0 || 6 + count * 16 > Bytes.size())
+        throw EInvalidGraphic(bad);
+    for (size_t i = 0; i < count; ++i) {
+        const size_t at = 6 + i * 16;
+        const uint32_t size = Le32(Bytes, at + 8);
+        const uint32_t offset = Le32(Bytes, at + 12);
+        if (offset > Bytes.size() || size > Bytes.size() - offset || size < 8)
+            throw EInvalidGraphic(bad);
+        // An embedded PNG states its own size: it must be an icon's.
+        if (Bytes.substr(offset, 4) == "\x89PNG") {
+            if (size < 24 || Be32(Bytes, offset + 16) > 256 || Be32(Bytes, offset + 20) > 256 ||
+                !PngChunksInside(Bytes.substr(offset, size)))
+                throw EInvalidGraphic(bad);
+        } else {
+            const int64_t w = static_cast<int32_t>(Le32(Bytes, offset + 4));
+            const int64_t h = size >= 12 ? static_cast<int32_t>(Le32(Bytes, offset + 8)) : 0;
+            if (w < 1 || w > 256 || h < 1 || h > 512)
+                throw EInvalidGraphic(bad);
+        }
+    }
+    if (Bytes.size() > static_cast<size_t>(INT32_MAX))
+        throw EInvalidGraphic(bad);
+    QByteArray data = QByteArray::fromRawData(Bytes.data(), static_cast<qsizetype>(Bytes.size()));
+    QBuffer buffer(&data);
+    buffer.open(QIODevice::ReadOnly);
+    QImageReader reader(&buffer, "ico");
+    QImage img;
+    for (int i = 0; i < static_cast<int>(count); ++i) {
+        if (i > 0 && !reader.jumpToNextImage())
+            break;
+        QImage one = reader.read();
+        if (!one.isNull() && int64_t{one.width()} * one.height() > int64_t{img.width()} * img.height())
+            img = one;
+    }
+    if (img.isNull())
+        throw EInvalidGraphic(bad);
+    Dest.Assign(nullptr);
+    Dest.Impl().Mono = false;
+    Dest.Impl().Image = Normalised(img);
 }
 
 // ---- image lists -----------------------------------------------------------------------------

@@ -1,0 +1,125 @@
+// Rich editor: the editor control over a rich model, its current formats and the format commands.
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "editor/render/EasyRuler.h"
+#include "editor/rich/EasyRichObjects.h"
+#include "editor/rich/EasyRichSource.h"
+#include "editor/view/EasyEditor.h"
+
+namespace pendrel {
+
+using TObjectLoadEvent = std::function<void(TObject* Sender, TCustomEasyEditorObject* AObject)>;
+
+class TCustomEasyRichEdit : public TCustomEasyEdit, public IEasyRichFormatOwner {
+public:
+    explicit TCustomEasyRichEdit(TComponent* AOwner = nullptr);
+    ~TCustomEasyRichEdit() override;
+    std::string ClassName() const override { return "TCustomEasyRichEdit"; }
+    static TEasyEditClasses RichClasses();
+
+    TCustomEasyRichEditSource& RichSource() const;
+
+    // When set the control behaves as a plain editor for clipboard, drag and import.
+    bool PlainText = false;
+    TObjectLoadEvent OnObjectLoad;
+    TObjectLoadEvent OnObjectSave;
+
+    // ---- overrides ----
+    void InitFont() override;
+    bool IsFormattedText() const override { return true; }
+    bool CanSelect() const override { return TCustomEasyEdit::CanSelect() || FImporting; }
+    bool CanColumnSelect() const override { return false; }
+    void DoSelectionChanged() override;
+    void SourceChanged(TObject* Sender, intptr_t Info) override;
+    void JumpToUrlAt(TPoint Pos) override;
+    bool IsUrlAt(TPoint Point) override;
+    // Byte 1 in pasted text is no object: it becomes "?".
+    void BeforePaste(TStrings& Strings) override;
+    // With srHighlightUrls a blank or Enter formats the address typed before it as a link.
+    void KeyPress(char& Key) override;
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
+    void DeleteText(uint8_t Code) override;
+    // A finished slider drag changes the current paragraph; margins are the editor's.
+    void RulerChanged(TObject* ARuler, TObject* Item) override;
+    // Sets a ruler's sliders from the caret line's paragraph (or the default paragraph).
+    void UpdateRulerSliders(TEasyRuler& Ruler);
+
+    // ---- new virtual operations ----
+    void ApplyAttributes(TCustomEasyEditorAttributes& Request) override;
+    virtual void DoObjectSave(TCustomEasyEditorObject* Object);
+    virtual void DoObjectLoad(TCustomEasyEditorObject* Object);
+
+    // ---- format model ----
+    // The current attributes filled from the caret (or the first selected character).
+    TEasyEditorAttributes& GetCurrentAttributes();
+    // The current paragraph filled from the caret line.
+    TEasyParagraph& GetCurrentParagraph();
+    TEasyParagraph& DefaultParagraph() { return *FDefaultParagraph; }
+    // Fills the current attributes from the format before Position (reset to the font without one).
+    void GetAttributesAt(TPoint Position);
+    // A new format: entry Index (or Request when Index is no entry) with Request's masked fields.
+    std::unique_ptr<TEasyEditorAttributes> MergeAttributes(uint16_t Index, const TCustomEasyEditorAttributes& Request) const;
+    // The table index of the merged format, added when new (EasyNoFormat when the table is full).
+    uint16_t FindOrAddFont(uint16_t Index, const TCustomEasyEditorAttributes& Request);
+    // Formats characters FromChar..ToChar-1 of Line.
+    void ApplyAttributesToRange(int Line, int FromChar, int ToChar, const TCustomEasyEditorAttributes& Request);
+    // The fields uniform over the selection (all bits without a stream selection).
+    TEasyAttributesMask GetAttributesMask();
+    // The format a style value draws with: the table entry, or nullptr for the editor's font.
+    const TEasyEditorAttributes* FontEntry(uint16_t Value) const { return RichSource().Fonts().Items(Value); }
+    TEasyParagraph* GetLineParagraph(int Line) const;
+    TEasyParagraph& GetParagraphAt(int Line);
+    void SetParagraph(const TCustomEasyParagraph& Paragraph, int Line);
+    void ApplyParagraph() override;
+    // Renews the numbers from Line on; see the source file.
+    void Renumber(int Line, bool FromFirst);
+
+    // ---- embedded objects ----
+    // Inserts a picture at the caret: a copy of Graphic when given, else one loaded from FileName
+    // by its extension (an unknown extension gives an empty picture). Width and Height above 0
+    // set the size (clamped to MaxPictureSide), else the picture's own size is taken. Returns the
+    // object; raises EInvalidGraphic for an unreadable file outside an import, inserting nothing.
+    TEasyGraphicObject* InsertObject(const std::string& FileName, const TGraphic* Graphic, const std::string& Name,
+                                     bool Stretch, int Height, int Width);
+    TEasyGraphicObject* InsertImageFromFile(const std::string& FileName);
+    TEasyGraphicObject* InsertGraphic(const TGraphic& Graphic, const std::string& Name);
+    void ObjectChanged(TCustomEasyEditorObject& Object, bool Repaint) override;
+
+    // ---- IEasyRichFormatOwner ----
+    TEasyAttributesMask SelectionAttributesMask() override { return GetAttributesMask(); }
+    const TFont& EditorFont() const override { return Font(); }
+    TColor EditorColor() const override { return Color(); }
+
+protected:
+    TCustomEasyRichEdit(TComponent* AOwner, const TEasyEditClasses& Classes);
+    // The selected lines (or the caret line) as [First, Last].
+    void SelectedLines(int& First, int& Last) const;
+    // Display column to character position on Line.
+    int ColumnToChar(int Line, int Column) const;
+    bool FLoading = false;
+    bool FImporting = false;
+    bool FHyperlinking = false;
+
+private:
+    void Init();
+    void CheckHyperlink(int Line, int End);
+    // The bounds of the address-like word holding character X of Line.
+    bool UrlWordAt(int Line, int X, int& Start, int& End) const;
+    void LinesSplitOrJoined(int Line);
+    std::unique_ptr<TEasyEditorAttributes> FAttributes;
+    std::unique_ptr<TEasyParagraph> FParagraph;
+    std::unique_ptr<TEasyParagraph> FDefaultParagraph;
+    bool FRenumbering = false;
+};
+
+class TEasyRichEdit : public TCustomEasyRichEdit {
+public:
+    using TCustomEasyRichEdit::TCustomEasyRichEdit;
+    std::string ClassName() const override { return "TEasyRichEdit"; }
+};
+
+} // namespace pendrel
