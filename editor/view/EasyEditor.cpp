@@ -98,6 +98,7 @@ TCustomEasyEdit::TCustomEasyEdit(TComponent* AOwner, const TEasyEditClasses& Cla
     FMargin = std::make_unique<TEasyEditorMargin>(this);
     FLineNumbers = std::make_unique<TEasyLineNumbers>(this);
     FLineStyles = std::make_unique<TEasyLineStyles>(this);
+    FCodeTemplates = std::make_unique<TEasyCodeTemplates>(this);
     FSelStrings = std::make_unique<TEasySelStrings>(this);
     FColors = std::make_unique<TEasyEditorColors>(this);
     FColors->OnChange = [this](TObject* Sender) { ColorsChanged(Sender); };
@@ -176,6 +177,7 @@ TCustomEasyEdit::~TCustomEasyEdit()
     FMargin.reset();
     FLineNumbers.reset();
     FLineStyles.reset();
+    FCodeTemplates.reset();
     FPopupWindow.reset();
     FRuler.reset();
     FLineDivider.reset();
@@ -1990,6 +1992,7 @@ const TPropertyTable* TEasyEdit::PropertyTable() const
             .Enum("BorderStyle", &C::BorderStyle, &C::SetBorderStyle, {"bsNone", "bsSingle"})
             .Default(TBorderStyle::bsSingle)
             .Integer("Color", &C::Color, &C::SetColor).Default(clWindow)
+            .Collection("CodeTemplates", [](E& e) -> TCollection* { return &e.CodeTemplates(); })
             .Object("Colors", [](E& e) -> TPersistent* { return e.Colors(); })
             .Object("DefaultPage", [](E& e) -> TPersistent* { return e.DefaultPage(); })
             .Component("EditSource", [](E& e) { return e.ExternalSource(); }, &C::SetEditSource)

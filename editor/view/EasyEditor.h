@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/render/EasyCodeTemplates.h"
 #include "editor/render/EasyCompanions.h"
 #include "editor/view/EasyEditSettings.h"
 #include "editor/buffer/EasyEditSource.h"
@@ -186,6 +187,8 @@ public:
     void SetLineNumbers(const TEasyLineNumbers& Value);
     TEasyLineStyles& LineStyles() const { return *FLineStyles; }
     void SetLineStyles(const TEasyLineStyles& Value);
+    TEasyCodeTemplates& CodeTemplates() const { return *FCodeTemplates; }
+    void SetCodeTemplates(const TEasyCodeTemplates& Value) { FCodeTemplates->Assign(&Value); }
     TEasyStrings& Lines() const { return EditSource().Strings(); }
     void SetLines(const TStrings& Value);
     TEasyEditorMargin& Margin() const { return *FMargin; }
@@ -819,6 +822,7 @@ protected:
     std::unique_ptr<TEasyEditorMargin> FMargin;
     std::unique_ptr<TEasyLineNumbers> FLineNumbers;
     std::unique_ptr<TEasyLineStyles> FLineStyles;
+    std::unique_ptr<TEasyCodeTemplates> FCodeTemplates;
     std::unique_ptr<TEasySelStrings> FSelStrings;
     std::unique_ptr<TEasyEditorColors> FColors;
     std::unique_ptr<TFont> FPageNumFont;
