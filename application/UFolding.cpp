@@ -97,6 +97,11 @@ void ScanCollapseBlocks(TCustomEasyEdit& Editor, bool Collapse)
         for (int i = start + 1; i <= last; ++i) {
             if (lines.GetLevel(i) == 0)
                 lines.SetLevel(i, level);
+            // A body line marked already, and hidden or with nothing above it to hide it,
+            // would not change: its change notice is saved.
+            const bool hides = i > 0 && (!lines.IsLineVisible(i - 1) || lines.IsLineCollapsed(i - 1));
+            if ((lines.GetFlags(i) & lfInBlock) && (!lines.IsLineVisible(i) || !hides))
+                continue;
             lines.SetLineOutsideBlock(i, false);
         }
     };
@@ -107,7 +112,11 @@ void ScanCollapseBlocks(TCustomEasyEdit& Editor, bool Collapse)
         const int token = parser->NextToken();
         if (token < 0 || std::find(std::begin(kinds), std::end(kinds), token) == std::end(kinds))
             continue;
-        const std::string word = parser->TokenString();
+        // The token's text as TokenString gives it, without a copy.
+        const std::string_view text = parser->Line;
+        const size_t b = static_cast<size_t>(std::clamp(parser->TokenStart, 1, static_cast<int>(text.size()) + 1) - 1);
+        const size_t e = static_cast<size_t>(std::clamp(parser->Pos, static_cast<int>(b) + 1, static_cast<int>(text.size()) + 1) - 1);
+        const std::string_view word = text.substr(b, e - b);
         if (word == "," || word.empty())
             continue;
         if (FindOutsideComments(startPrior, word, false) > 0) {
@@ -137,16 +146,20 @@ bool UpdateEditorCollapsing(TCustomEasyEdit& Editor, bool Modified, bool Collaps
             lines.SetLineExpanded(Line, false);
             lines.SetLineOutsideBlock(Line, true);
         };
+        // A line without marks needs no clearing (the level walk below shows every line).
+        const uint8_t marks = lfCollapsed | lfExpanded | lfInBlock;
         if (Reset)
             for (int i = 0; i < count; ++i)
-                clearMarks(i);
+                if ((lines.GetFlags(i) & marks) || !lines.IsLineVisible(i))
+                    clearMarks(i);
         if (Modified) {
             const int caretLine = source.Caret().Y;
             clearMarks(caretLine - 1);
             clearMarks(caretLine);
         }
         for (int i = 0; i < count; ++i) {
-            lines.SetLineVisible(i, true);
+            if (!lines.IsLineVisible(i))
+                lines.SetLineVisible(i, true);
             lines.SetLevel(i, 0);
         }
         ScanCollapseBlocks(Editor, Collapse);
