@@ -145,6 +145,9 @@ TCustomEasyEdit::TCustomEasyEdit(TComponent* AOwner, const TEasyEditClasses& Cla
 TCustomEasyEdit::~TCustomEasyEdit()
 {
     FDestroying = true;
+    // The list and the hint call back into the editor: they go first.
+    FPopupList.reset();
+    FHintWindow.reset();
     EasyEditorList().Remove(this);
     if (FHost) {
         StopMouseMode();
@@ -1400,6 +1403,8 @@ int TCustomEasyEdit::LongestLineLength()
 
 void TCustomEasyEdit::VertScroll(int Code, int Pos)
 {
+    if (Code == static_cast<int>(TScrollCode::scEndScroll))
+        ShowScrollHint(Code);
     if (FScrollGuard > 0 || Code == static_cast<int>(TScrollCode::scEndScroll))
         return;
     const int oldTop = FTopRow;
@@ -1431,6 +1436,8 @@ void TCustomEasyEdit::VertScroll(int Code, int Pos)
 
 void TCustomEasyEdit::HorzScroll(int Code, int Pos)
 {
+    if (Code == static_cast<int>(TScrollCode::scEndScroll))
+        ShowScrollHint(Code);
     if (FScrollGuard > 0 || Code == static_cast<int>(TScrollCode::scEndScroll))
         return;
     const int oldLeft = FLeftColumn;
@@ -1493,9 +1500,8 @@ void TCustomEasyEdit::Timer(int Id)
 {
     if (Id == MouseTimerId) {
         MouseTimerTick();
-    } else if (Id == AutoCompleteTimerId && FHost) {
-        // The pause after typing fires once; auto-complete and hints answer it when they exist.
-        FHost->KillTimer(AutoCompleteTimerId);
+    } else if (Id == AutoCompleteTimerId) {
+        AutoCompleteTimer();
     }
 }
 
