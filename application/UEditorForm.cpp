@@ -13,6 +13,7 @@
 #include "application/storage/PDStringHolder.h"
 #include "application/UMain.h"
 #include "application/USchemes.h"
+#include "editor/base/EasyTimer.h"
 #include "editor/view/EasyEditor.h"
 #include "editor/syntax/EasyParser.h"
 #include "platform/AppShell.h"
@@ -43,6 +44,12 @@ TEditorForm::TEditorForm(TMain& Main, QWidget* Parent) : QWidget(Parent), FMain(
     StringHolderEditorForm = FRoot->Own(std::make_unique<TPDStringHolder>(FRoot.get()));
     StringHolderEditorForm->SetName("StringHolderEditorForm");
     StringHolderEditorForm->AddItem("QuickType", "");
+    // The fold timer: one re-scan of this document a second after an edit.
+    Timer = FRoot->Own(std::make_unique<TEasyTimer>(FRoot.get()));
+    Timer->SetName("Timer");
+    Timer->SetEnabled(false);
+    Timer->SetInterval(1000);
+    Timer->SetOnTimer([this](TObject*) { TimerTimer(); });
 
     EasyEdit = FRoot->Own(std::make_unique<TEasyEdit>(FRoot.get()));
     EasyEdit->SetName("EasyEdit");
@@ -118,6 +125,7 @@ TEditorForm::TEditorForm(TMain& Main, QWidget* Parent) : QWidget(Parent), FMain(
 TEditorForm::~TEditorForm()
 {
     FDestroying = true;
+    Timer->SetEnabled(false);
     for (TEasyEdit* view : {EasyEdit, EasyEditLeft, EasyEditTop}) {
         view->OnSourceChanged = nullptr;
         view->OnSelectionChanged = nullptr;
@@ -192,9 +200,28 @@ void TEditorForm::EasyEditSourceChanged(TEasyEditSourceStates State)
         if (m.Top == m.Bottom && m.Right > m.Left)
             EasyEdit->SelectBlock(m, TEasyBlockMode::bmStream);
     }
-    if (State.Contains(S::csEdit) && !State.Contains(S::csVisibleChanged) && EasyEditSource->LineCount() > 0 &&
-        !FDestroying)
+    const bool edit = State.Contains(S::csEdit) && !State.Contains(S::csVisibleChanged) &&
+                      EasyEditSource->LineCount() > 0 && !FDestroying;
+    // A further edit before the tick does not restart the timer.
+    if (edit && EasyEdit->SourceOptions().Contains(TEasySourceOption::srAllowHiddenLines) && !FRescanning &&
+        !Timer->Enabled())
+        Timer->SetEnabled(true);
+    if (edit)
         SetModified(true);
+}
+
+void TEditorForm::TimerTimer()
+{
+    Timer->SetEnabled(false);
+    if (FDestroying)
+        return;
+    FRescanning = true;
+    struct TClear {
+        bool& Flag;
+        ~TClear() { Flag = false; }
+    } clear{FRescanning};
+    // This document's marks, whichever document is active now.
+    FMain.UpdateCollapsing(*this, false, false);
 }
 
 void TEditorForm::EasyEditResize(TEasyEdit& View, TQtEditorHost& Host, bool Vertical)

@@ -20,6 +20,7 @@ namespace pendrel {
 class TMain;
 class TEasyEdit;
 class TEasyEditorParser;
+class TEasyTimer;
 class TPDStringHolder;
 class TPreviewBrowser;
 class TQtEditorHost;
@@ -39,6 +40,7 @@ public:
     TEasyEdit* EasyEditLeft = nullptr;
     TEasyEdit* EasyEditTop = nullptr;
     TPDStringHolder* StringHolderEditorForm = nullptr;
+    TEasyTimer* Timer = nullptr;
     // The windows of the three views.
     TQtEditorHost* EasyEditHost = nullptr;
     TQtEditorHost* EasyEditLeftHost = nullptr;
@@ -66,6 +68,8 @@ public:
     // Status panel 2: "line : column" of the caret, 1-based.
     void EasyEditSelectionChanged();
     void EasyEditSourceChanged(TEasyEditSourceStates State);
+    // The fold timer's tick: one re-scan of this document's fold marks.
+    void TimerTimer();
     // A split view is attached to the text from 11 pixels on and detached below.
     void EasyEditResize(TEasyEdit& View, TQtEditorHost& Host, bool Vertical);
     // 1 shows the preview of the text, 0 the code.
@@ -85,6 +89,7 @@ private:
     std::string FCaption;
     bool FModified = false;
     bool FDestroying = false;
+    bool FRescanning = false;
 };
 
 } // namespace pendrel

@@ -39,6 +39,7 @@
 #include "platform/qt/QtGuard.h"
 #include "platform/qt/QtMainWindowHost.h"
 #include "platform/qt/QtMenuKeys.h"
+#include "platform/qt/QtShortCutHook.h"
 #include "platform/qt/QtText.h"
 
 namespace pendrel {
@@ -324,6 +325,7 @@ TMain::~TMain()
 {
     // Back to the default error box: this window no longer handles errors.
     SetApplicationExceptionHandler({});
+    FShortCutHook.reset();
     for (TEditorForm* form : Documents())
         delete form;
     FWindowList.clear();
@@ -524,6 +526,9 @@ void TMain::CreateInventory()
     h.SetStatusText(0, StatusReady);
 
     FMenuKeys = std::make_unique<TMenuKeyFilter>(*menuBar());
+    // Installed after the menu-key filter, so it sees every key first.
+    FShortCutHook = std::make_unique<TShortCutHook>(
+        [this](uint16_t Key, TShiftState Shift, bool& Handled) { ApplicationEventsShortCut(Key, Shift, Handled); });
     FDrop = std::make_unique<TFileDropTarget>(*this);
     FDrop->OnDrop = [this](const std::vector<std::string>& Files) { DropFileTargetDrop(Files); };
 }
@@ -1253,6 +1258,7 @@ void TMain::uiBarComboSyntaxParsersChange()
     const std::string file = FileNameFromQString(c.currentData().toString());
     form->EasyEditorParser->SetRulesText(LoadFileBytes(SchemesPath + file));
     form->ParserTag = c.currentIndex();
+    LoadSchemeCompanions(*form, file);
 }
 
 } // namespace pendrel

@@ -25,6 +25,7 @@ class TFileDropTarget;
 class TMainWindowHost;
 class TMenuKeyFilter;
 class TMenuList;
+class TShortCutHook;
 class TPDRStorage;
 class TPDStringHolder;
 class THeadlessHost;
@@ -131,6 +132,16 @@ public:
     void uiBarComboSyntaxParsersChange();
     const std::string& SavedSchemeName() const { return FSavedSchemeName; }
 
+    // ---- folding and quick type -----------------------------------------------------
+    // Recomputes the fold marks of Form's text, keeping its modified flag.
+    void UpdateCollapsing(TEditorForm& Form, bool Collapse, bool Reset);
+    // The stored "DefaultUncollapsed"; a value that is no Boolean text counts as False.
+    bool DefaultUncollapsed() const;
+    // Every key press before menus and shortcuts: quick-type keys.
+    void ApplicationEventsShortCut(uint16_t Key, TShiftState Shift, bool& Handled);
+    // Inserts the quick-type text of Key into the active text document; True when it did.
+    bool QuickTypeInsert(TShiftState Shift, int Key);
+
     // A stored value of the holder item "StoredValues".
     std::string StoredValue(const std::string& Name) const;
 
@@ -152,11 +163,14 @@ private:
     void WriteDocument(TEditorForm& Form, const std::string& FileName);
     void RemoveDocument(TEditorForm& Form);
     void EditAction(const std::string& Name, void (*Fn)(TMain&, TCustomEasyEdit&));
+    // The scheme's code templates and quick-type list for Form, then its folding.
+    void LoadSchemeCompanions(TEditorForm& Form, const std::string& File);
 
     std::unique_ptr<TFormRoot> FRoot;
     std::unique_ptr<TMainWindowHost> FHost;
     std::unique_ptr<THeadlessHost> FSettingsHost;
     std::unique_ptr<TMenuKeyFilter> FMenuKeys;
+    std::unique_ptr<TShortCutHook> FShortCutHook;
     std::unique_ptr<TFileDropTarget> FDrop;
     TMenuList* FSchemeMenu = nullptr;
     std::vector<TSchemeEntry> FSchemeList;

@@ -62,7 +62,12 @@ public:
     ~TFoldBracket() noexcept(false)
     {
         FOwner.RecordChange(FFrom, AllToEnd);
-        FOwner.FFoldingUpdate = FSaved;
+        // The change event still sees the fold flag: listeners take it for a fold, not an edit.
+        struct TRestore {
+            TEasyStrings& Owner;
+            bool Saved;
+            ~TRestore() { Owner.FFoldingUpdate = Saved; }
+        } restore{FOwner, FSaved};
         if (std::uncaught_exceptions() == FExceptions)
             FOwner.Changed();
     }

@@ -98,6 +98,7 @@ TCustomEasyEdit::TCustomEasyEdit(TComponent* AOwner, const TEasyEditClasses& Cla
     FMargin = std::make_unique<TEasyEditorMargin>(this);
     FLineNumbers = std::make_unique<TEasyLineNumbers>(this);
     FLineStyles = std::make_unique<TEasyLineStyles>(this);
+    FCodeTemplates = std::make_unique<TEasyCodeTemplates>(this);
     FSelStrings = std::make_unique<TEasySelStrings>(this);
     FColors = std::make_unique<TEasyEditorColors>(this);
     FColors->OnChange = [this](TObject* Sender) { ColorsChanged(Sender); };
@@ -144,6 +145,9 @@ TCustomEasyEdit::TCustomEasyEdit(TComponent* AOwner, const TEasyEditClasses& Cla
 TCustomEasyEdit::~TCustomEasyEdit()
 {
     FDestroying = true;
+    // The list and the hint call back into the editor: they go first.
+    FPopupList.reset();
+    FHintWindow.reset();
     EasyEditorList().Remove(this);
     if (FHost) {
         StopMouseMode();
@@ -176,6 +180,7 @@ TCustomEasyEdit::~TCustomEasyEdit()
     FMargin.reset();
     FLineNumbers.reset();
     FLineStyles.reset();
+    FCodeTemplates.reset();
     FPopupWindow.reset();
     FRuler.reset();
     FLineDivider.reset();
@@ -1398,6 +1403,8 @@ int TCustomEasyEdit::LongestLineLength()
 
 void TCustomEasyEdit::VertScroll(int Code, int Pos)
 {
+    if (Code == static_cast<int>(TScrollCode::scEndScroll))
+        ShowScrollHint(Code);
     if (FScrollGuard > 0 || Code == static_cast<int>(TScrollCode::scEndScroll))
         return;
     const int oldTop = FTopRow;
@@ -1429,6 +1436,8 @@ void TCustomEasyEdit::VertScroll(int Code, int Pos)
 
 void TCustomEasyEdit::HorzScroll(int Code, int Pos)
 {
+    if (Code == static_cast<int>(TScrollCode::scEndScroll))
+        ShowScrollHint(Code);
     if (FScrollGuard > 0 || Code == static_cast<int>(TScrollCode::scEndScroll))
         return;
     const int oldLeft = FLeftColumn;
@@ -1491,9 +1500,8 @@ void TCustomEasyEdit::Timer(int Id)
 {
     if (Id == MouseTimerId) {
         MouseTimerTick();
-    } else if (Id == AutoCompleteTimerId && FHost) {
-        // The pause after typing fires once; auto-complete and hints answer it when they exist.
-        FHost->KillTimer(AutoCompleteTimerId);
+    } else if (Id == AutoCompleteTimerId) {
+        AutoCompleteTimer();
     }
 }
 
@@ -1990,6 +1998,7 @@ const TPropertyTable* TEasyEdit::PropertyTable() const
             .Enum("BorderStyle", &C::BorderStyle, &C::SetBorderStyle, {"bsNone", "bsSingle"})
             .Default(TBorderStyle::bsSingle)
             .Integer("Color", &C::Color, &C::SetColor).Default(clWindow)
+            .Collection("CodeTemplates", [](E& e) -> TCollection* { return &e.CodeTemplates(); })
             .Object("Colors", [](E& e) -> TPersistent* { return e.Colors(); })
             .Object("DefaultPage", [](E& e) -> TPersistent* { return e.DefaultPage(); })
             .Component("EditSource", [](E& e) { return e.ExternalSource(); }, &C::SetEditSource)

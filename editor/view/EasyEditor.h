@@ -8,8 +8,10 @@
 #include <string>
 #include <vector>
 
+#include "editor/render/EasyCodeTemplates.h"
 #include "editor/render/EasyCompanions.h"
 #include "editor/view/EasyEditSettings.h"
+#include "editor/view/EasyEditorAids.h"
 #include "editor/buffer/EasyEditSource.h"
 #include "editor/render/EasyEditorView.h"
 #include "editor/render/EasyGraphics.h"
@@ -186,6 +188,8 @@ public:
     void SetLineNumbers(const TEasyLineNumbers& Value);
     TEasyLineStyles& LineStyles() const { return *FLineStyles; }
     void SetLineStyles(const TEasyLineStyles& Value);
+    TEasyCodeTemplates& CodeTemplates() const { return *FCodeTemplates; }
+    void SetCodeTemplates(const TEasyCodeTemplates& Value) { FCodeTemplates->Assign(&Value); }
     TEasyStrings& Lines() const { return EditSource().Strings(); }
     void SetLines(const TStrings& Value);
     TEasyEditorMargin& Margin() const { return *FMargin; }
@@ -250,7 +254,8 @@ public:
     TNotifyEvent OnResize;
 
     // ---- virtual operations ----
-    virtual void ShowScrollHint(int ScrollCode) {}
+    // The line (and page) hint while the thumb is dragged (eoShowScrollHint).
+    virtual void ShowScrollHint(int ScrollCode);
     virtual void InitFont();
     virtual void AssignText(TCustomEasyEdit& Source, bool SelectionOnly);
     virtual void FontChanged(TObject* Sender);
@@ -588,10 +593,30 @@ public:
     // Find, replace, go-to, templates and incremental search come later; their keys are consumed.
     virtual void ShowEditDialog(uint8_t Code) {}
     virtual void FindNext(uint8_t Code) {}
-    virtual void ShowCodeTemplates(uint8_t Code) {}
+    // The templates named by the word at the caret: inserted when one matches, else listed.
+    virtual void ShowCodeTemplates(uint8_t Code);
     virtual void StartIncrementalSearch(uint8_t Code) {}
     void Undo();
     void Redo();
+
+    // ---- templates, completion list, hints ----
+    // The template in place of the selected name, the caret where its "|" was; one undo step.
+    void InsertCodeTemplate(const TEasyCodeTemplate& Template);
+    // Shows Items in the popup list below (or above) the caret; with RecordAnchor the caret
+    // becomes PopupAnchor and the list forwards keys.
+    void ShowPopupList(const TStrings& Items, bool RecordAnchor);
+    // The popup list's choice of item Index (-1: none).
+    void PopupListSelect(int Index);
+    // Keys of a forwarding popup list: True when the list handles the key itself.
+    bool PopupListKeyDown(uint16_t Key, TShiftState Shift);
+    void PopupListKeyPress(char Key);
+    // The auto-complete pause ended: completions, else a hint.
+    void AutoCompleteTimer();
+    // The word before a typed delimiter, offered for correction.
+    void AutoCorrectWord();
+    IEasyPopupList* PopupList();
+    IEasyHintWindow* HintWindow();
+    bool TemplatePopup() const { return FTemplatePopup != 0; }
     // Overwrite written through this editor: also re-creates its caret shape (eoOverwriteCaret).
     void SetEditorOverwrite(bool Value);
 
@@ -819,6 +844,7 @@ protected:
     std::unique_ptr<TEasyEditorMargin> FMargin;
     std::unique_ptr<TEasyLineNumbers> FLineNumbers;
     std::unique_ptr<TEasyLineStyles> FLineStyles;
+    std::unique_ptr<TEasyCodeTemplates> FCodeTemplates;
     std::unique_ptr<TEasySelStrings> FSelStrings;
     std::unique_ptr<TEasyEditorColors> FColors;
     std::unique_ptr<TFont> FPageNumFont;
@@ -865,6 +891,9 @@ protected:
     TPoint FPopupAnchor;
     char FPopupKey = 0;
     uint8_t FTemplatePopup = 0;
+    std::unique_ptr<IEasyPopupList> FPopupList;
+    std::unique_ptr<IEasyHintWindow> FHintWindow;
+    bool FPopupListForwards = false;
     char FLastTypedChar = 0;
     TPoint FBracketOpen{-1, -1};
     TPoint FBracketClose{-1, -1};

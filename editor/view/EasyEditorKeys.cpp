@@ -135,8 +135,8 @@ void TCustomEasyEdit::KeyPress(char& Key)
     if (FKeyState != 0 || c < 32 || c == 127)
         return;
     FLastTypedChar = Key;
-    // No popup list or hint window exists yet, so neither can be showing.
-    FPopupAllowed = true;
+    // A query is armed only while neither the list nor the hint is showing.
+    FPopupAllowed = !(FPopupList && FPopupList->Visible()) && !(FHintWindow && FHintWindow->Visible());
     if (FHost)
         FHost->KillTimer(AutoCompleteTimerId);
     if (FIncSearchActive) {
@@ -157,6 +157,8 @@ void TCustomEasyEdit::KeyUp(uint16_t& Key, TShiftState Shift)
     if (OnKeyUp)
         OnKeyUp(this, Key, Shift);
     FKeyConsumed = 0;
+    if (FLastTypedChar != 0)
+        AutoCorrectWord();
 }
 
 uint32_t TCustomEasyEdit::GetDialogCode() const

@@ -1,0 +1,44 @@
+// Fuzz target for code templates: any bytes load or fail without change; the list for a fuzzed prefix names real templates.
+// links: pendrel_editor
+#include <cstddef>
+#include <cstdint>
+#include <algorithm>
+#include <cstdlib>
+#include <string>
+#include <string_view>
+
+#include "editor/render/EasyCodeTemplates.h"
+
+using namespace pendrel;
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+    if (Size < 1)
+        return 0;
+    const size_t prefixLength = std::min<size_t>(Data[0] % 8, Size - 1);
+    const std::string prefix(reinterpret_cast<const char*>(Data + 1), prefixLength);
+    const std::string_view text(reinterpret_cast<const char*>(Data + 1 + prefixLength), Size - 1 - prefixLength);
+
+    TEasyCodeTemplates templates;
+    templates.Add()->SetName("keep");
+    TMemoryStream stream;
+    stream.WriteString(std::string(text));
+    stream.Seek(0, TSeekOrigin::soBeginning);
+    try {
+        templates.LoadFromStream(stream);
+    } catch (const std::exception&) {
+        // A failed load keeps what was there.
+        if (templates.Count() != 1 || templates.Items(0)->Name() != "keep")
+            std::abort();
+    }
+    TStringList items;
+    const int exact = templates.GetTemplateList(prefix, items);
+    if (exact >= items.Count() || (exact >= 0 && items.Count() != 1))
+        std::abort();
+    for (int i = 0; i < items.Count(); ++i) {
+        const auto index = reinterpret_cast<intptr_t>(items.GetObject(i));
+        if (index < 0 || index >= templates.Count())
+            std::abort();
+    }
+    return 0;
+}
