@@ -12,6 +12,8 @@
 
 namespace pendrel {
 
+struct TEasyImporterClass;
+
 using TObjectLoadEvent = std::function<void(TObject* Sender, TCustomEasyEditorObject* AObject)>;
 
 class TCustomEasyRichEdit : public TCustomEasyEdit, public IEasyRichFormatOwner {
@@ -88,6 +90,23 @@ public:
     TEasyGraphicObject* InsertImageFromFile(const std::string& FileName);
     TEasyGraphicObject* InsertGraphic(const TGraphic& Graphic, const std::string& Name);
     void ObjectChanged(TCustomEasyEditorObject& Object, bool Repaint) override;
+
+    // ---- import and export (the converters: EasyRichEditConvert.cpp in editor/convert) ----
+    void ExportLineBreak(TCustomEasyExporter& Exporter, int Line, bool First, bool NoParagraph) override;
+    void ExportRun(TCustomEasyExporter& Exporter, const std::string& Text, TCustomEasyEditorObject* Object,
+                   uint16_t StyleValue) override;
+    void ExportObject(TCustomEasyExporter& Exporter, uint16_t StyleValue) override;
+    // Reads Stream through the importer (at the caret with Insert, else replacing the text);
+    // a stream the importer does not take, or PlainText, loads as plain text.
+    void ImportFromStream(TStream& Stream, bool Insert, const TEasyImporterClass& ImporterClass);
+    // Regular files only; the file name is kept after success.
+    void ImportFromFile(const std::string& FileName, const TEasyImporterClass& ImporterClass);
+    void LoadFromFile(const std::string& FileName);
+    void SaveToStream(TStream& Stream, bool SelectionOnly);
+    void SaveToFile(const std::string& FileName);
+    // The importers' sink: text with its format, an object, or a paragraph.
+    void AddImportedText(const std::string& Text, TCustomEasyEditorAttributes* Attributes,
+                         TCustomEasyEditorObject* Object, TCustomEasyParagraph* Paragraph);
 
     // ---- IEasyRichFormatOwner ----
     TEasyAttributesMask SelectionAttributesMask() override { return GetAttributesMask(); }

@@ -1,0 +1,190 @@
+// Rich editor and the converters: export of runs, paragraphs and objects; import into the model.
+#include "editor/convert/EasyConverters.h"
+#include "editor/convert/EasyRtfExport.h"
+#include "editor/convert/EasyRtfImport.h"
+#include "editor/rich/EasyRichEdit.h"
+
+#include <climits>
+
+#include "editor/view/EasyEditorScopes.h"
+#include "platform/FileFacts.h"
+#include "platform/UpdateGuard.h"
+
+namespace pendrel {
+
+namespace {
+
+// Restores a flag on leaving a scope.
+class TFlag {
+public:
+    TFlag(bool& Flag, bool Value) : FFlag(Flag), FSaved(Flag) { FFlag = Value; }
+    ~TFlag() { FFlag = FSaved; }
+    TFlag(const TFlag&) = delete;
+    TFlag& operator=(const TFlag&) = delete;
+
+private:
+    bool& FFlag;
+    bool FSaved;
+};
+
+} // namespace
+
+// ---- export -----------------------------------------------------------------------------------
+
+void TCustomEasyRichEdit::ExportLineBreak(TCustomEasyExporter& Exporter, int Line, bool First, bool NoParagraph)
+{
+    Exporter.WriteParagraph(NoParagraph ? nullptr : GetLineParagraph(Line), !First);
+}
+
+void TCustomEasyRichEdit::ExportRun(TCustomEasyExporter& Exporter, const std::string& Text,
+                                    TCustomEasyEditorObject* Object, uint16_t StyleValue)
+{
+    if (Object) {
+        DoObjectSave(Object);
+        Exporter.WriteText(Text, nullptr, Object);
+        return;
+    }
+    if (Text.empty())
+        return;
+    const TEasyEditorAttributes* entry = FontEntry(StyleValue);
+    if (entry && entry->BackColor() == Color()) {
+        // A background equal to the editor's colour is no background.
+        TCustomEasyEditorAttributes copy;
+        copy.Assign(entry);
+        copy.SetBackColor(-1);
+        Exporter.WriteText(Text, &copy, nullptr);
+        return;
+    }
+    Exporter.WriteText(Text, entry, nullptr);
+}
+
+void TCustomEasyRichEdit::ExportObject(TCustomEasyExporter& Exporter, uint16_t StyleValue)
+{
+    if (TCustomEasyEditorObject* o = RichSource().Objects().Items(StyleValue))
+        ExportRun(Exporter, std::string(), o, StyleValue);
+}
+
+void TCustomEasyRichEdit::SaveToStream(TStream& Stream, bool SelectionOnly)
+{
+    ExportToStream(Stream, SelectionOnly, TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"));
+}
+
+void TCustomEasyRichEdit::SaveToFile(const std::string& FileName)
+{
+    ExportToFile(FileName, TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"));
+}
+
+// ---- import -----------------------------------------------------------------------------------
+
+void TCustomEasyRichEdit::AddImportedText(const std::string& Text, TCustomEasyEditorAttributes* Attributes,
+                                          TCustomEasyEditorObject* Object, TCustomEasyParagraph* Paragraph)
+{
+    TCustomEasyRichEditSource& s = RichSource();
+    if (Object) {
+        DoObjectLoad(Object);
+        const bool named = !Object->Name().empty() || !Object->FileName().empty();
+        InsertObject(Object->Graphic() ? std::string() : (named ? Object->FileName() : std::string()), Object->Graphic(),
+                     Object->Name(), Object->Stretch(), Object->Height(), Object->Width());
+    } else if (Text == "\r\n") {
+        s.BreakLine();
+        s.SetCaret(0, s.Caret().Y + 1);
+    } else if (!Text.empty()) {
+        const std::string clean = DropControlCharacters(Text);
+        if (!clean.empty()) {
+            const TPoint c = s.Caret();
+            s.InsertText(clean);
+            const int n = static_cast<int>(clean.size());
+            if (Attributes) {
+                // The whole format is applied: every field, each style as it is.
+                TCustomEasyEditorAttributes request;
+                request.Assign(Attributes);
+                TEasyAttributesMask m = amColor | amBackColor | amName | amCharset | amPitch | amSize | amStyle |
+                                        amSubSuperScript | amObject | amLink;
+                for (TFontStyle f : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
+                    if (request.Style().Contains(f))
+                        m |= StyleMaskBit(f);
+                if (request.SubSuperScript() == ssSubscript)
+                    m |= amSubscript;
+                else if (request.SubSuperScript() == ssSuperscript)
+                    m |= amSuperscript;
+                request.SetMask(m);
+                const uint16_t index = FindOrAddFont(EasyNoFormat, request);
+                auto& data = s.Strings().CharData(c.Y);
+                const int at = ColumnToChar(c.Y, c.X);
+                for (int i = at; i < at + n && static_cast<size_t>(i) < data.size(); ++i)
+                    data[static_cast<size_t>(i)] = index;
+                if (at == 0)
+                    s.Strings().SetParaIndex2(c.Y, index);
+            }
+            s.MoveCaretBy(n, 0);
+        }
+    }
+    if (Paragraph) {
+        if (s.LineCount() == 0)
+            s.Strings().Add("");
+        SetParagraph(*Paragraph, s.Caret().Y);
+        if (Paragraph->Numbering() == pnNumbers)
+            Renumber(s.Caret().Y, true);
+    }
+}
+
+void TCustomEasyRichEdit::ImportFromStream(TStream& Stream, bool Insert, const TEasyImporterClass& ImporterClass)
+{
+    TCustomEasyRichEditSource& s = RichSource();
+    const int64_t start = Stream.Position();
+    bool accepted = false;
+    if (!PlainText) {
+        accepted = ImporterClass.CanImport(Stream);
+        Stream.SetPosition(start);
+    }
+    if (!accepted) {
+        if (!Insert) {
+            ClearSelection();
+            s.LoadFromStream(Stream);
+        } else {
+            TSourceUpdateScope update(s, opInsert);
+            s.InsertText(Stream.ReadRest());
+        }
+        return;
+    }
+    TFlag importing(FImporting, true);
+    TFlag loading(FLoading, FLoading || !Insert);
+    {
+        TSourceUpdateScope update(s, opInsert);
+        if (!Insert) {
+            ClearSelection();
+            s.ClearText();
+            s.SetCaret(0, 0);
+        }
+        std::unique_ptr<TCustomEasyImporter> importer = ImporterClass.Create(&Font());
+        importer->FileName = s.FileName;
+        importer->AddTextSink = [this](const std::string& Text, TCustomEasyEditorAttributes* A,
+                                       TCustomEasyEditorObject* O, TCustomEasyParagraph* P) {
+            AddImportedText(Text, A, O, P);
+        };
+        if (!Insert)
+            importer->OnProgress = OnFileLoad;
+        importer->Import(Stream);
+    }
+    if (!Insert) {
+        // A full load leaves no undo history and an unmodified text.
+        s.UndoList().Clear();
+        s.RedoList().Clear();
+        s.Modified = false;
+    }
+}
+
+void TCustomEasyRichEdit::ImportFromFile(const std::string& FileName, const TEasyImporterClass& ImporterClass)
+{
+    CheckRegularFile(FileName);
+    TFileStream f(FileName, fmOpenRead);
+    ImportFromStream(f, false, ImporterClass);
+    RichSource().FileName = FileName;
+}
+
+void TCustomEasyRichEdit::LoadFromFile(const std::string& FileName)
+{
+    ImportFromFile(FileName, TEasyImporterClass::Of<TEasyRtfImporter>("TEasyRtfImporter"));
+}
+
+} // namespace pendrel
