@@ -5,6 +5,7 @@
 
 #include "application/UEditorForm.h"
 #include "application/UFolding.h"
+#include "application/UQuickType.h"
 #include "application/storage/PDStringHolder.h"
 #include "editor/view/EasyEditor.h"
 #include "platform/AppShell.h"
@@ -101,20 +102,11 @@ void TMain::ApplicationEventsShortCut(uint16_t Key, TShiftState Shift, bool& Han
 
 bool TMain::QuickTypeInsert(TShiftState Shift, int Key)
 {
-    const bool letterOrDigit = (Key >= 48 && Key <= 57) || (Key >= 65 && Key <= 90) || (Key >= 97 && Key <= 122);
     auto* form = dynamic_cast<TEditorForm*>(ActiveDocumentForm(false));
-    if (!letterOrDigit || !form || Shift != QuickTypeShift)
+    if (!form || Shift != QuickTypeShift)
         return false;
     TStrings* list = form->StringHolderEditorForm->StringsByName("QuickType");
-    if (!list)
-        return false;
-    const std::string value = list->Values(std::string(1, static_cast<char>(Key)));
-    if (value.empty())
-        return false;
-    TCustomEasyEdit& editor = *form->EasyEdit;
-    editor.SetSelText(value.size() >= 2 ? value.substr(1, value.size() - 2) : std::string());
-    editor.SetSelLength(0);
-    return true;
+    return list && InsertQuickTypeText(*form->EasyEdit, *list, Key);
 }
 
 } // namespace pendrel

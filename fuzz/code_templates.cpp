@@ -1,4 +1,4 @@
-// Fuzz target for code templates: any bytes load or fail without change; the list for a fuzzed prefix names real templates.
+// Fuzz target for code templates: any bytes load or fail without change; the listed templates read and align as list lines.
 // links: pendrel_editor
 #include <cstddef>
 #include <cstdint>
@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "editor/convert/EasyHint.h"
 #include "editor/render/EasyCodeTemplates.h"
 
 using namespace pendrel;
@@ -35,10 +36,16 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     const int exact = templates.GetTemplateList(prefix, items);
     if (exact >= items.Count() || (exact >= 0 && items.Count() != 1))
         std::abort();
+    TEasyListBox list;
     for (int i = 0; i < items.Count(); ++i) {
         const auto index = reinterpret_cast<intptr_t>(items.GetObject(i));
         if (index < 0 || index >= templates.Count())
             std::abort();
+        list.AddItem(items.Get(i));
     }
+    const int total = list.AlignColumns();
+    for (int i = 0; i < list.Count(); ++i)
+        if (list.Head(i).Width > total && total >= 0)
+            std::abort();
     return 0;
 }
