@@ -135,12 +135,27 @@ std::vector<TItem> ReadDocument(const std::string& Rtf)
     return items;
 }
 
-std::string TextOf(const std::vector<TItem>& Items)
+// The reader alone: the sink keeps the text and counts the format changes.
+std::string ReadText(const std::string& Rtf, size_t& Formats)
 {
-    std::string t;
-    for (const TItem& it : Items)
-        t += it.Text == "\r\n" ? std::string("\n") : it.Text;
-    return t;
+    std::string text;
+    text.reserve(Rtf.size() / 2);
+    Formats = 0;
+    TColor color = -2;
+    TEasyRtfImporter importer;
+    importer.AddTextSink = [&](const std::string& Text, TCustomEasyEditorAttributes* A, TCustomEasyEditorObject*,
+                               TCustomEasyParagraph*) {
+        text += Text == "\r\n" ? std::string_view("\n") : std::string_view(Text);
+        if (A && A->Color() != color) {
+            color = A->Color();
+            ++Formats;
+        }
+    };
+    TMemoryStream s;
+    s.WriteString(Rtf);
+    s.SetPosition(0);
+    importer.Import(s);
+    return text;
 }
 
 void RtfRead_ImportToSink20MB(benchmark::State& State)
@@ -148,14 +163,16 @@ void RtfRead_ImportToSink20MB(benchmark::State& State)
     const TRtfDocument& doc = Document();
     const long before = ResidentKiB();
     long growth = 0;
+    size_t formats = 0;
     for (auto _ : State) {
-        std::vector<TItem> items = ReadDocument(doc.Rtf);
+        const std::string text = ReadText(doc.Rtf, formats);
         growth = ResidentKiB() - before;
         State.PauseTiming();
-        if (TextOf(items) != doc.Text)
+        if (text != doc.Text)
             State.SkipWithError("the text read differs from the generator's");
         State.ResumeTiming();
     }
+    State.counters["colour_changes"] = static_cast<double>(formats);
     State.counters["resident_growth_MB"] = static_cast<double>(growth) / 1024.0;
     State.counters["MB"] = static_cast<double>(doc.Rtf.size()) / (1 << 20);
 }
@@ -199,7 +216,8 @@ void RtfRead_Peers(benchmark::State& State)
 {
     const TRtfDocument& doc = Document();
     const auto t0 = std::chrono::steady_clock::now();
-    ReadDocument(doc.Rtf);
+    size_t formats = 0;
+    ReadText(doc.Rtf, formats);
     const double ours = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     double pandoc = -1, office = -1;
     for (auto _ : State) {
