@@ -3,6 +3,8 @@
 
 #include "editor/convert/EasyRtfParser.h"
 #include "editor/syntax/EasyHtmlParser.h"
+#include "platform/Graphics.h"
+#include "platform/MulDiv.h"
 #include "platform/SysUtils.h"
 
 namespace pendrel {
@@ -157,8 +159,11 @@ void TEasyRtfExporter::WriteParagraph(const TCustomEasyParagraph* Paragraph, boo
 void TEasyRtfExporter::WriteText(const std::string& Text, const TCustomEasyEditorAttributes* Attributes,
                                  const TCustomEasyEditorObject* Object)
 {
-    // Pictures need the graphic classes; an object is not written.
-    if (Object || Text.empty())
+    if (Object) {
+        WritePicture(*Object);
+        return;
+    }
+    if (Text.empty())
         return;
     const TCustomEasyEditorAttributes& a = Attributes ? *Attributes : *FDefault;
     const std::string text = EscapeText(Text);
@@ -237,6 +242,41 @@ void TEasyRtfExporter::WriteText(const std::string& Text, const TCustomEasyEdito
     }
     if (link)
         Out("}}");
+    FParagraphStarted = false;
+}
+
+void TEasyRtfExporter::WritePicture(const TCustomEasyEditorObject& Object)
+{
+    const TGraphic* graphic = Object.GetGraphic() ? Object.GetGraphic() : Object.Graphic();
+    if (!graphic || graphic->Empty())
+        return;
+    // Every picture is written as a device-independent bitmap; another graphic is first
+    // drawn on white.
+    std::unique_ptr<TBitmap> drawn;
+    const auto* bitmap = dynamic_cast<const TBitmap*>(graphic);
+    if (!bitmap) {
+        drawn = std::make_unique<TBitmap>(graphic->Width(), graphic->Height());
+        graphic->Draw(drawn->Canvas(), TRect{0, 0, graphic->Width(), graphic->Height()});
+        bitmap = drawn.get();
+    }
+    TMemoryStream s;
+    bitmap->SaveToStream(s);
+    const std::string& bytes = s.DataString();
+    if (bytes.size() <= 14)
+        return;
+    static const char* const hex = "0123456789ABCDEF";
+    std::string data;
+    data.reserve((bytes.size() - 14) * 2);
+    for (size_t i = 14; i < bytes.size(); ++i) {
+        const auto u = static_cast<unsigned char>(bytes[i]);
+        data += hex[u >> 4];
+        data += hex[u & 15];
+    }
+    // Rows of 24-bit pixels padded to four bytes, as the bitmap writes them.
+    const int rowBytes = (bitmap->Width() * 3 + 3) / 4 * 4;
+    FBody.emplace_back();
+    Out("{\\pict\\dibitmap0\\wbmwidthbytes" + std::to_string(rowBytes) + "\\picw" + std::to_string(Object.Width()) +
+        "\\pich" + std::to_string(Object.Height()) + " " + data + "}");
     FParagraphStarted = false;
 }
 

@@ -33,6 +33,8 @@ private:
     void Out(std::string_view S) { FBody.back() += S; }
     // Whether the current body line ends with a control word (so text needs a blank first).
     bool EndsWithWord() const;
+    // A picture group on a body line of its own.
+    void WritePicture(const TCustomEasyEditorObject& Object);
 
     std::unique_ptr<TCustomEasyEditorAttributes> FLast;
     std::unique_ptr<TCustomEasyEditorAttributes> FDefault;

@@ -5,6 +5,8 @@
 #include <cctype>
 
 #include "platform/Cp1252.h"
+#include "platform/Graphics.h"
+#include "platform/MulDiv.h"
 #include "platform/SysUtils.h"
 
 namespace pendrel {
@@ -305,6 +307,146 @@ void TEasyRtfImporter::ReadColorTable()
     }
 }
 
+namespace {
+uint32_t ReadLE32(const std::string& B, size_t At)
+{
+    return static_cast<uint32_t>(static_cast<uint8_t>(B[At])) | (static_cast<uint32_t>(static_cast<uint8_t>(B[At + 1])) << 8) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(B[At + 2])) << 16) |
+           (static_cast<uint32_t>(static_cast<uint8_t>(B[At + 3])) << 24);
+}
+
+void PutLE32(std::string& B, uint32_t V)
+{
+    for (int i = 0; i < 4; ++i)
+        B += static_cast<char>((V >> (8 * i)) & 0xFF);
+}
+
+int HexValue(char C)
+{
+    if (C >= '0' && C <= '9')
+        return C - '0';
+    if (C >= 'a' && C <= 'f')
+        return C - 'a' + 10;
+    if (C >= 'A' && C <= 'F')
+        return C - 'A' + 10;
+    return -1;
+}
+} // namespace
+
+void TEasyRtfImporter::ReadPicture()
+{
+    int width = -1, height = -1, scaleX = 100, scaleY = 100, goalW = -1, goalH = -1;
+    int kind = pwWbitmap;
+    std::string data;  // decoded bytes
+    int high = -1;     // a first hexadecimal digit waiting for its partner
+    bool tooLarge = false;
+    int depth = 0;
+    for (int t = FParser->NextToken(); t != -1; t = FParser->NextToken()) {
+        if (t == tkGroupStart) {
+            ++depth;
+        } else if (t == tkGroupEnd) {
+            if (depth == 0) {
+                UnreadToken();
+                break;
+            }
+            --depth;
+        } else if (t == tkControlWord) {
+            const std::string token = FParser->TokenString();
+            if (token == "\\*") {
+                SkipGroup();
+                continue;
+            }
+            std::string name;
+            int n = -1;
+            SplitRtfControlWord(token, name, n);
+            switch (RtfPictureWordIndex(name)) {
+            case pwDibitmap: case pwEmfblip: case pwJpegblip: case pwMacpict: case pwPmmetafile: case pwPngblip:
+            case pwWbitmap: case pwWmetafile:
+                kind = RtfPictureWordIndex(name);
+                break;
+            case pwPicw: width = n; break;
+            case pwPich: height = n; break;
+            case pwPicscalex: scaleX = n; break;
+            case pwPicscaley: scaleY = n; break;
+            case pwPicwgoal: goalW = n; break;
+            case pwPichgoal: goalH = n; break;
+            default: break;
+            }
+        } else if (!tooLarge) {
+            for (char c : FParser->TokenString()) {
+                const int v = HexValue(c);
+                if (v < 0)
+                    continue;
+                if (high < 0) {
+                    high = v;
+                } else {
+                    data += static_cast<char>(high * 16 + v);
+                    high = -1;
+                }
+            }
+            if (static_cast<int64_t>(data.size()) > MaxPictureBytes) {
+                tooLarge = true;
+                data.clear();
+            }
+        }
+    }
+    // Only device-independent bitmaps are read; a wbitmap is no DIB, and metafiles and
+    // compressed formats have no graphic class here.
+    if (kind != pwDibitmap || tooLarge || data.size() < 40)
+        return;
+    // The file header the DIB lacks; the pixels start after the info header and the palette.
+    const uint32_t infoSize = ReadLE32(data, 0);
+    if (infoSize < 40 || infoSize > data.size())
+        return;
+    const uint32_t bitCount = static_cast<uint8_t>(data[14]) | (static_cast<uint8_t>(data[15]) << 8);
+    uint32_t colours = ReadLE32(data, 32);
+    if (colours == 0 && bitCount <= 8)
+        colours = 1u << bitCount;
+    if (colours > 256)
+        return;
+    const uint64_t offset = 14ull + infoSize + 4ull * colours;
+    if (offset > data.size() + 14)
+        return;
+    std::string file = "BM";
+    PutLE32(file, static_cast<uint32_t>(data.size() + 14));
+    PutLE32(file, 0);
+    PutLE32(file, static_cast<uint32_t>(offset));
+    file += data;
+    TBitmap bitmap;
+    try {
+        TMemoryStream s;
+        s.WriteString(file);
+        s.SetPosition(0);
+        bitmap.LoadFromStream(s);
+    } catch (const std::exception&) {
+        return;  // a picture that does not decode is dropped, never the text
+    }
+    if (bitmap.Empty())
+        return;
+    // The goal sizes (twips) win over the picture's own; both times the scales.
+    if (goalW > 0)
+        width = TwipsToPixels(goalW);
+    if (goalH > 0)
+        height = TwipsToPixels(goalH);
+    if (width <= 0)
+        width = bitmap.Width();
+    if (height <= 0)
+        height = bitmap.Height();
+    if (scaleX <= 0)
+        scaleX = 100;
+    if (scaleY <= 0)
+        scaleY = 100;
+    const int w = std::clamp(MulDiv(width, scaleX, 100), 1, MaxPictureSide);
+    const int h = std::clamp(MulDiv(height, scaleY, 100), 1, MaxPictureSide);
+    TCustomEasyEditorObject object;
+    object.SetGraphic(&bitmap);
+    object.SetWidth(w);
+    object.SetHeight(h);
+    object.SetStretch(!(scaleX == 100 && scaleY == 100 && w == bitmap.Width() && h == bitmap.Height()));
+    Flush();
+    DoAddText("", nullptr, &object, nullptr);
+}
+
 void TEasyRtfImporter::HandleControlWord(const std::string& Token, int PreviousKind)
 {
     if (Token == "\\*") {
@@ -419,10 +561,7 @@ void TEasyRtfImporter::HandleControlWord(const std::string& Token, int PreviousK
         s.ScriptSet = false;
         break;
     }
-    case rwPict:
-        // Pictures are left out of the text: the group is read to its end.
-        SkipGroup();
-        break;
+    case rwPict: ReadPicture(); break;
     case rwQl: SetAlignment(paLeft); break;
     case rwQr: SetAlignment(paRight); break;
     case rwQc: SetAlignment(paCenter); break;

@@ -37,6 +37,8 @@ private:
     void SkipGroup();
     void ReadHyperlink();
     void ReadCharacters(const std::string& Token);
+    // Reads a picture group; a device-independent bitmap goes to the sink as an object.
+    void ReadPicture();
     void AddUnicode(int Code);
     void Add(const std::string& Text);
     void AddPlainText(std::string Text);

@@ -706,3 +706,89 @@ TEST_F(ExportDriver, ExportToFileIsAtomic)
 
 } // namespace
 } // namespace pendrel
+
+namespace pendrel {
+namespace {
+
+// A bitmap written as a dibitmap reads back with its size, stretch and pixels; text around it stays.
+TEST(RtfRoundTrip, Dibitmap)
+{
+    TBitmap bitmap(5, 3);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            bitmap.SetPixel(x, y, static_cast<TColor>((x * 50) | ((y * 80) << 8) | (0x40 << 16)));
+    struct Case {
+        int Width, Height;
+        bool Stretch;
+    };
+    for (const Case& c : {Case{5, 3, false}, Case{10, 9, true}}) {
+        TMemoryStream s;
+        TFont font;
+        TEasyRtfExporter e(s, font);
+        TCustomEasyEditorObject object;
+        object.SetGraphic(&bitmap);
+        object.SetWidth(c.Width);
+        object.SetHeight(c.Height);
+        e.WriteParagraph(nullptr, false);
+        e.WriteText("before", nullptr, nullptr);
+        e.WriteText("", nullptr, &object);
+        e.WriteText("after", nullptr, nullptr);
+        e.Finish();
+        const std::string rtf = s.DataString();
+        EXPECT_NE(rtf.find("\r\n{\\pict\\dibitmap0\\wbmwidthbytes16\\picw" + std::to_string(c.Width) + "\\pich" +
+                           std::to_string(c.Height) + " 28000000"),
+                  std::string::npos)
+            << rtf;
+        TEasyRtfImporter importer;
+        std::string text;
+        int objects = 0;
+        importer.AddTextSink = [&](const std::string& Text, TCustomEasyEditorAttributes*, TCustomEasyEditorObject* O,
+                                   TCustomEasyParagraph*) {
+            text += Text;
+            if (!O)
+                return;
+            ++objects;
+            EXPECT_EQ(O->Width(), c.Width);
+            EXPECT_EQ(O->Height(), c.Height);
+            EXPECT_EQ(O->Stretch(), c.Stretch);
+            const auto* b = dynamic_cast<const TBitmap*>(O->Graphic());
+            ASSERT_NE(b, nullptr);
+            ASSERT_EQ(b->Width(), 5);
+            ASSERT_EQ(b->Height(), 3);
+            for (int y = 0; y < 3; ++y)
+                for (int x = 0; x < 5; ++x)
+                    EXPECT_EQ(b->Pixel(x, y), bitmap.Pixel(x, y)) << x << "," << y;
+        };
+        TMemoryStream in;
+        in.WriteString(rtf);
+        in.SetPosition(0);
+        importer.Import(in);
+        EXPECT_EQ(objects, 1);
+        EXPECT_EQ(text, "beforeafter");
+    }
+}
+
+// Pictures the reader does not take are dropped whole; broken bitmaps too; the text stays.
+TEST(RtfImport, PicturesDropped)
+{
+    const char* const inputs[] = {
+        "{\\rtf1 a{\\pict\\wbitmap0\\picw2\\pich2 0000000000}b}",
+        "{\\rtf1 a{\\pict\\wmetafile8\\picw2\\pich2 0100090000}b}",
+        "{\\rtf1 a{\\pict\\dibitmap0 28000000ffffff7f}b}",
+        "{\\rtf1 a{\\pict\\dibitmap0 zz{\\*\\blipuid 1234}}b}",
+    };
+    for (const char* in : inputs) {
+        Recorder r;
+        TEasyRtfImporter imp;
+        imp.AddTextSink = r.Sink();
+        TMemoryStream s;
+        s.WriteString(in);
+        s.SetPosition(0);
+        imp.Import(s);
+        EXPECT_EQ(r.Text(), "ab") << in;
+        EXPECT_EQ(r.Objects, 0) << in;
+    }
+}
+
+} // namespace
+} // namespace pendrel
