@@ -20,7 +20,7 @@ pendrel_install() {
     $sudo env DEBIAN_FRONTEND=noninteractive apt-get install -y -q "${missing[@]}"
 }
 
-# The npm oracles; a failed download leaves their tests skipping with a message.
+# The npm oracles and the bench peer; a failed download leaves their tests skipping with a message.
 pendrel_install_oracles() {
     if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
         pendrel_install $PENDREL_NODE_PACKAGES || true
@@ -28,5 +28,8 @@ pendrel_install_oracles() {
     if command -v npm >/dev/null 2>&1; then
         npm install --prefix tests/oracle --no-audit --no-fund --loglevel=error ||
             echo "warning: npm oracles not installed; their tests will skip"
+        # The text model benchmark's peer, so that it prints its ratios.
+        npm install --prefix bench/peers --no-audit --no-fund --loglevel=error ||
+            echo "warning: the benchmark peer is not installed; the bench skips its ratios"
     fi
 }

@@ -1,5 +1,5 @@
 // Editor view benchmark: a 50 MB C file opened, jumped to its end and painted; paging down through it;
-// the KDE syntax highlighter on the same file as the peer.
+// typing at the end of a 10 MB line; the KDE syntax highlighter on the same file as the peer.
 #include "BenchApplication.h"
 #include <benchmark/benchmark.h>
 
@@ -215,6 +215,59 @@ void BM_EditorViewPageDown(benchmark::State& state)
     state.counters["qt_host"] = window.Qt() ? 1 : 0;
 }
 BENCHMARK(BM_EditorViewPageDown)->Name("EditorView/PageDown")->Iterations(1)->Unit(benchmark::kMillisecond);
+
+// A 10 MB file of one line: End, then 100 typed characters, each painted; the time per key.
+void BM_EditorViewLongLine(benchmark::State& state)
+{
+    const std::string scheme = bench::CppSchemeText();
+    if (scheme.empty()) {
+        state.SkipWithError("CPP.xs not found");
+        return;
+    }
+    std::string line;
+    line.reserve(10'000'000);
+    while (line.size() < 10'000'000)
+        line += "int value = count + 1; ";
+    line.resize(10'000'000);
+    TBenchWindow window;
+    TEasyEditorParser parser;
+    parser.SetRulesText(scheme);
+    std::vector<double> keys;
+    for (auto _ : state) {
+        state.PauseTiming();
+        TBenchEditor e(window, parser, false);
+        e.Edit.Lines().SetText(line + "\n");
+        window.PaintNow(e.Edit);
+        state.ResumeTiming();
+        keys.clear();
+        auto key = [&](auto Press) {
+            const auto t0 = std::chrono::steady_clock::now();
+            Press();
+            window.PaintNow(e.Edit);
+            const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - t0;
+            keys.push_back(ms.count());
+        };
+        key([&] {
+            uint16_t k = vk::VK_END;
+            e.Edit.KeyDown(k, {});
+        });
+        for (int i = 0; i < 100; ++i)
+            key([&] {
+                char c = static_cast<char>('a' + i % 26);
+                e.Edit.KeyPress(c);
+            });
+        state.counters["line_length"] = static_cast<double>(e.Edit.EditSource().Strings().RawView(0).size());
+        state.counters["caret_x"] = e.Edit.EditSource().Caret().X;
+    }
+    std::vector<double> sorted = keys;
+    std::sort(sorted.begin(), sorted.end());
+    if (!sorted.empty()) {
+        state.counters["median_ms_per_key"] = sorted[sorted.size() / 2];
+        state.counters["max_ms"] = sorted.back();
+    }
+    state.counters["qt_host"] = window.Qt() ? 1 : 0;
+}
+BENCHMARK(BM_EditorViewLongLine)->Name("EditorView/LongLine")->Iterations(1)->Unit(benchmark::kMillisecond);
 
 // Wall seconds a program runs with an argument list (no shell), output discarded; -1 on failure.
 double RunWall(const std::vector<std::string>& Args)

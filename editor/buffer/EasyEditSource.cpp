@@ -247,10 +247,12 @@ void TCustomEasyEditSource::StringsChanged(TObject*)
 
 void TCustomEasyEditSource::LineText(TObject*, std::string& Text, bool Storing)
 {
-    if (Text.find('\t') == std::string::npos)
-        return;
+    // Tabs are widened on reading with srUseTab, on storing outside the source's own edits
+    // without it; only then is the text looked at.
     const bool useTab = FOptions.Contains(S::srUseTab);
-    if (Storing ? (!useTab && InternalEdit == 0) : useTab)
+    if (!(Storing ? (!useTab && InternalEdit == 0) : useTab))
+        return;
+    if (Text.find('\t') != std::string::npos)
         Text = FTabStops.ExpandTabs(Text);
 }
 
@@ -514,7 +516,7 @@ void TCustomEasyEditSource::EnsureCaretLine()
 
 void TCustomEasyEditSource::StoreLine(int Line, std::string Text)
 {
-    FStrings->Put(Line, Text);
+    FStrings->Store(Line, std::move(Text));
     FStrings->SetFlags(Line, static_cast<uint8_t>(FStrings->GetFlags(Line) & ~lfCharDataValid));
 }
 
@@ -529,24 +531,31 @@ void TCustomEasyEditSource::InsertTextAt(const std::string& Text, const std::vec
     TUpdateGuard bracket(*this, opInsert);
     EnsureCaretLine();
     const int y = FCaret.Y;
-    std::string line = GetRawText(y);
+    const std::string_view old = FStrings->RawView(y);
     int o = 0;
     int w = 0;
-    const size_t index = static_cast<size_t>(std::max(CharIndex(line, FCaret.X, o, w), 0));
+    const size_t index = static_cast<size_t>(std::max(CharIndex(old, FCaret.X, o, w), 0));
     std::string s;
     s.reserve(Text.size() + static_cast<size_t>(o));
     s.append(static_cast<size_t>(o), ' ');
     s += Text;
-    const size_t pad = line.size() < index ? index - line.size() : 0;
+    const size_t pad = old.size() < index ? index - old.size() : 0;
+    // The new line is built in one pass (a long line is copied once).
+    std::string line;
+    line.reserve(old.size() + pad + s.size());
+    line.append(old.substr(0, std::min(index, old.size())));
     line.append(pad, ' ');
-    line.insert(index, s);
+    line += s;
+    if (index < old.size())
+        line.append(old.substr(index));
     const int n = ClampInt(static_cast<int64_t>(s.size()), 0, INT_MAX);
+    const size_t newLength = line.size();
     BeforeTextChange(static_cast<int>(index), y, Data, n, 1);
-    StoreLine(y, line);
+    StoreLine(y, std::move(line));
     AfterTextChange(static_cast<int>(index), y, 1);
     NotifyLinesChanged(y, y);
     const bool endChanged = ReparseEdited(y);
-    MarkChanged(static_cast<int>(index), ClampInt(static_cast<int64_t>(line.size()), 0, INT_MAX), true,
+    MarkChanged(static_cast<int>(index), ClampInt(static_cast<int64_t>(newLength), 0, INT_MAX), true,
                 endChanged ? AllToEnd : y, y);
     if (FOptions.Contains(S::srAllowUndo)) {
         // Blanks put in front (inside a tab, or padding up to the caret) are part of the
@@ -624,7 +633,7 @@ void TCustomEasyEditSource::DeleteText(int Count)
     if (FOptions.Contains(S::srAllowUndo)) {
         auto rec = std::make_unique<TEasyChangeRecord>();
         rec->Text = line.substr(static_cast<size_t>(index), static_cast<size_t>(n));
-        const std::vector<uint16_t>& data = FStrings->GetCharData(y);
+        const TEasyCharData data = FStrings->GetCharData(y);
         if (data.size() >= static_cast<size_t>(index + n))
             rec->CharData.assign(data.begin() + index, data.begin() + index + n);
         rec->X = FCaret.X;
@@ -633,7 +642,7 @@ void TCustomEasyEditSource::DeleteText(int Count)
     }
     line.erase(static_cast<size_t>(index), static_cast<size_t>(n));
     BeforeTextChange(static_cast<int>(index), y, nullptr, n, 2);
-    StoreLine(y, line);
+    StoreLine(y, std::move(line));
     AfterTextChange(static_cast<int>(index), y, 2);
     NotifyLinesChanged(y, y);
     const bool endChanged = ReparseEdited(y);
@@ -673,7 +682,7 @@ void TCustomEasyEditSource::BreakLine()
     if (line.size() > index) {
         StoreLine(y + 1, line.substr(index));
         line.resize(index);
-        StoreLine(y, line);
+        StoreLine(y, std::move(line));
     }
     if (FOptions.Contains(S::srAllowUndo))
         AddUndoValue(ukBreak, 0);
@@ -1029,7 +1038,7 @@ void TCustomEasyEditSource::AddCharDataUndo(int X, int Y, int Count)
     if (!FOptions.Contains(S::srAllowUndo) || Y < 0 || Y >= LineCount() || X < 0 || Count < 0)
         return;
     auto rec = std::make_unique<TEasyChangeRecord>();
-    const std::vector<uint16_t>& data = FStrings->GetCharData(Y);
+    const TEasyCharData data = FStrings->GetCharData(Y);
     rec->CharData.resize(static_cast<size_t>(Count), EasyNoToken);
     for (size_t i = 0; i < static_cast<size_t>(Count) && static_cast<size_t>(X) + i < data.size(); ++i)
         rec->CharData[i] = data[static_cast<size_t>(X) + i];
@@ -1043,7 +1052,7 @@ void TCustomEasyEditSource::SetCharData(TPoint Pos, const std::vector<uint16_t>&
     if (Pos.Y < 0 || Pos.Y >= LineCount() || Pos.X < 0 || Pos.X > EasyMaxCaretColumn)
         return;
     AddCharDataUndo(Pos.X, Pos.Y, static_cast<int>(Data.size()));
-    std::vector<uint16_t>& data = FStrings->CharData(Pos.Y);
+    TEasyCharDataRef& data = FStrings->CharData(Pos.Y);
     if (data.size() < static_cast<size_t>(Pos.X) + Data.size())
         data.resize(static_cast<size_t>(Pos.X) + Data.size(), EasyNoToken);
     std::copy(Data.begin(), Data.end(), data.begin() + Pos.X);
@@ -1236,10 +1245,10 @@ void TCustomEasyEditSource::ParseLines(int From, int To, bool Force)
         }
         FStrings->SetStartState(i, static_cast<uint16_t>(state));
         std::string_view line = FStrings->RawView(i);
-        std::vector<uint16_t>& data = FStrings->CharData(i);
+        TEasyCharDataRef& data = FStrings->CharData(i);
         if (line.size() > EasyMaxTokenizedLine) {
             // Not tokenized: each keystroke would otherwise re-read megabytes.
-            data.assign(line.size(), FParser ? 0 : EasyNoToken);
+            FStrings->FillCharData(i, line.size(), FParser ? 0 : EasyNoToken);
             FStrings->SetFlags(i, static_cast<uint8_t>(flags | lfCharDataValid));
             FStrings->SetEndState(i, static_cast<uint16_t>(state));
             continue;
@@ -1269,13 +1278,14 @@ void TCustomEasyEditSource::ParseLines(int From, int To, bool Force)
             MarkUrls(i);
         if (spell)
             MarkSpelling(i);
+        FStrings->CompactCharData(i);
     }
 }
 
 void TCustomEasyEditSource::MarkUrls(int Line)
 {
     std::string_view line = FStrings->RawView(Line);
-    std::vector<uint16_t>& data = FStrings->CharData(Line);
+    TEasyCharDataRef& data = FStrings->CharData(Line);
     if (data.size() != line.size())
         return;
     const TCharSet urlClass = IdentChars + UrlChars;
@@ -1297,8 +1307,7 @@ void TCustomEasyEditSource::MarkUrls(int Line)
 void TCustomEasyEditSource::MarkSpelling(int Line)
 {
     std::string_view line = FStrings->RawView(Line);
-    std::vector<uint16_t>& data = FStrings->CharData(Line);
-    if (data.size() != line.size())
+    if (FStrings->GetCharData(Line).size() != line.size())
         return;
     const bool typing = State.Contains(CS::csEdit) && FUpdateDepth > 0 && Line == FCaret.Y;
     const int caretIndex = typing ? GetCaretCharPos().X : -1;
@@ -1316,7 +1325,7 @@ void TCustomEasyEditSource::MarkSpelling(int Line)
         // The word being typed is left alone.
         if (typing && caretIndex >= static_cast<int64_t>(start) && caretIndex <= static_cast<int64_t>(e))
             continue;
-        const uint16_t first = data[start];
+        const uint16_t first = FStrings->GetCharData(Line)[start];
         if (FParser && first != EasyNoToken &&
             std::find(FSpellTokenIndex.begin(), FSpellTokenIndex.end(), static_cast<int>(first)) == FSpellTokenIndex.end())
             continue;
@@ -1324,7 +1333,7 @@ void TCustomEasyEditSource::MarkSpelling(int Line)
             continue;
         // OnWordSpell may have changed the text: mark only what is still there.
         std::string_view now = FStrings->RawView(Line);
-        std::vector<uint16_t>& d = FStrings->CharData(Line);
+        TEasyCharDataRef& d = FStrings->CharData(Line);
         if (now.size() != line.size() || d.size() != now.size())
             return;
         for (size_t k = start; k < e; ++k)

@@ -18,12 +18,6 @@ namespace {
 
 constexpr int AllToEnd = INT_MAX;
 
-const std::vector<uint16_t>& NoCharData()
-{
-    static const std::vector<uint16_t> empty;
-    return empty;
-}
-
 } // namespace
 
 // Large blocks ask for huge pages: loading a big file then costs far fewer page faults
@@ -127,60 +121,294 @@ void TEasyStrings::RecordChange(int From, int To)
     ChangedTo = ChangedTo == -1 ? To : std::max(ChangedTo, To);
 }
 
-// ---- line records ------------------------------------------------------------------------------
-TEasyStrings::TLineExtra& TEasyStrings::ExtraOf(TLineRec& Rec)
+// ---- blocks ---------------------------------------------------------------------------------------
+// A block's lines: the records, and per line the values and states (Tok) and the object and
+// paragraph indices (Rare), each of the latter two empty until a line of the block needs it.
+struct TEasyStrings::TBlock {
+    std::vector<TLineRec> Rec;
+    std::vector<TLineTok> Tok;
+    std::vector<TLineRare> Rare;
+
+    size_t size() const { return Rec.size(); }
+    void MakeTok() { Tok.resize(Rec.size()); }
+    void MakeRare() { Rare.resize(Rec.size()); }
+    // Count default entries before Pos (the value slots move, they are not copied).
+    template <class V>
+    static void OpenIn(V& Values, size_t Pos, size_t Count)
+    {
+        Values.resize(Values.size() + Count);
+        std::rotate(Values.begin() + static_cast<std::ptrdiff_t>(Pos), Values.end() - static_cast<std::ptrdiff_t>(Count),
+                    Values.end());
+    }
+    // Count default lines before Pos.
+    void Open(size_t Pos, size_t Count)
+    {
+        Rec.insert(Rec.begin() + static_cast<std::ptrdiff_t>(Pos), Count, TLineRec{});
+        if (!Tok.empty())
+            OpenIn(Tok, Pos, Count);
+        if (!Rare.empty())
+            Rare.insert(Rare.begin() + static_cast<std::ptrdiff_t>(Pos), Count, TLineRare{});
+    }
+    // Drops the records [From, To) (their resources were given back already).
+    void Erase(size_t From, size_t To)
+    {
+        auto cut = [From, To](auto& V) {
+            if (!V.empty())
+                V.erase(V.begin() + static_cast<std::ptrdiff_t>(From), V.begin() + static_cast<std::ptrdiff_t>(To));
+        };
+        cut(Rec);
+        cut(Tok);
+        cut(Rare);
+    }
+    // Moves the lines from Pos on to the end of Other.
+    void MoveTailTo(size_t Pos, TBlock& Other)
+    {
+        const size_t n = Rec.size() - Pos;
+        if (n == 0)
+            return;
+        const size_t at = Other.size();
+        auto move = [&](auto& From, auto& To) {
+            if (From.empty() && To.empty())
+                return;
+            if (To.empty())
+                To.resize(at);
+            if (From.empty())
+                To.resize(To.size() + n);
+            else
+                To.insert(To.end(), std::make_move_iterator(From.begin() + static_cast<std::ptrdiff_t>(Pos)),
+                          std::make_move_iterator(From.end()));
+        };
+        move(Tok, Other.Tok);
+        move(Rare, Other.Rare);
+        Other.Rec.insert(Other.Rec.end(), Rec.begin() + static_cast<std::ptrdiff_t>(Pos), Rec.end());
+        Erase(Pos, Rec.size());
+    }
+};
+
+template <class F>
+void TEasyStrings::ForEachLine(F&& Visit) const
 {
-    if (!Rec.Extra)
-        Rec.Extra = std::make_unique<TLineExtra>();
-    return *Rec.Extra;
+    for (const auto& block : FBlocks)
+        for (const TLineRec& rec : block->Rec)
+            Visit(rec);
 }
 
-void TEasyStrings::ReleaseSlice(TLineRec& Rec)
+TEasyStrings::TPlace TEasyStrings::Locate(int Index) const
 {
-    if (!Rec.Sliced)
+    const size_t n = FBlocks.size();
+    const size_t last = FLastBlock;
+    if (last < FStartsValid && Index >= FStarts[last] &&
+        static_cast<size_t>(Index - FStarts[last]) < FBlocks[last]->size())
+        return {last, static_cast<size_t>(Index - FStarts[last])};
+    // Bring the starts up to date as far as the block holding Index, then search them.
+    if (FStartsValid == 0) {
+        FStarts[0] = 0;
+        FStartsValid = 1;
+    }
+    while (FStartsValid < n &&
+           static_cast<size_t>(FStarts[FStartsValid - 1]) + FBlocks[FStartsValid - 1]->size() <= static_cast<size_t>(Index)) {
+        FStarts[FStartsValid] = FStarts[FStartsValid - 1] + static_cast<int>(FBlocks[FStartsValid - 1]->size());
+        ++FStartsValid;
+    }
+    auto it = std::upper_bound(FStarts.begin(), FStarts.begin() + static_cast<std::ptrdiff_t>(FStartsValid), Index);
+    const size_t b = static_cast<size_t>(it - FStarts.begin()) - 1;
+    FLastBlock = b;
+    return {b, static_cast<size_t>(Index - FStarts[b])};
+}
+
+TEasyStrings::TLineRec& TEasyStrings::Rec(int Index)
+{
+    const TPlace p = Locate(Index);
+    return FBlocks[p.Block]->Rec[p.Offset];
+}
+
+const TEasyStrings::TLineRec& TEasyStrings::Rec(int Index) const
+{
+    const TPlace p = Locate(Index);
+    return FBlocks[p.Block]->Rec[p.Offset];
+}
+
+const TEasyStrings::TLineTok* TEasyStrings::TokOf(int Index) const
+{
+    const TPlace p = Locate(Index);
+    const TBlock& b = *FBlocks[p.Block];
+    return b.Tok.empty() ? nullptr : &b.Tok[p.Offset];
+}
+
+TEasyStrings::TLineTok& TEasyStrings::TokFor(int Index)
+{
+    const TPlace p = Locate(Index);
+    TBlock& b = *FBlocks[p.Block];
+    if (b.Tok.empty())
+        b.MakeTok();
+    return b.Tok[p.Offset];
+}
+
+const TEasyStrings::TLineRare* TEasyStrings::RareOf(int Index) const
+{
+    const TPlace p = Locate(Index);
+    const TBlock& b = *FBlocks[p.Block];
+    return b.Rare.empty() ? nullptr : &b.Rare[p.Offset];
+}
+
+TEasyStrings::TLineRare& TEasyStrings::RareFor(int Index)
+{
+    const TPlace p = Locate(Index);
+    TBlock& b = *FBlocks[p.Block];
+    if (b.Rare.empty())
+        b.MakeRare();
+    return b.Rare[p.Offset];
+}
+
+void TEasyStrings::BlocksChangedFrom(size_t Block)
+{
+    // The starts of the blocks after Block moved; Block's own start did not.
+    FStarts.resize(FBlocks.size());
+    FStartsValid = std::min({FStartsValid, Block + 1, FBlocks.size()});
+    if (FLastBlock >= FBlocks.size())
+        FLastBlock = 0;
+}
+
+void TEasyStrings::OpenLines(int Index, size_t Count)
+{
+    if (Count == 0)
         return;
-    Rec.Sliced = 0;
+    if (FBlocks.empty()) {
+        FBlocks.push_back(std::make_unique<TBlock>());
+        FStarts.assign(1, 0);
+        FStartsValid = 1;
+        FLastBlock = 0;
+    }
+    TPlace p = Index == FCount ? TPlace{FBlocks.size() - 1, FBlocks.back()->size()} : Locate(Index);
+    TBlock* block = FBlocks[p.Block].get();
+    if (block->size() + Count <= BlockLines) {
+        block->Open(p.Offset, Count);
+    } else {
+        // The block's lines after the place move to a block of their own; the new lines fill
+        // this block up and then blocks between the two. Runs of inserts at one place then
+        // append to a block's end.
+        size_t next = p.Block + 1;
+        if (p.Offset < block->size()) {
+            auto tail = std::make_unique<TBlock>();
+            block->MoveTailTo(p.Offset, *tail);
+            FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(next), std::move(tail));
+        }
+        size_t room = BlockLines - block->size();
+        size_t take = std::min(room, Count);
+        block->Open(block->size(), take);
+        size_t left = Count - take;
+        std::vector<std::unique_ptr<TBlock>> fresh;
+        while (left > 0) {
+            auto b = std::make_unique<TBlock>();
+            size_t n = std::min(left, BlockLines);
+            b->Rec.reserve(n);
+            b->Open(0, n);
+            fresh.push_back(std::move(b));
+            left -= n;
+        }
+        FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(next), std::make_move_iterator(fresh.begin()),
+                       std::make_move_iterator(fresh.end()));
+    }
+    FCount += static_cast<int>(Count);
+    BlocksChangedFrom(p.Block);
+}
+
+void TEasyStrings::ReleaseText(TLineRec& Rec)
+{
+    if (Rec.Bits & bSliced) {
+        if (--FBlockRefs == 0)
+            FBlock.reset();
+    } else if (Rec.Bits & bOwned) {
+        delete[] Rec.Text;
+    }
+    Rec.Bits = static_cast<uint8_t>(Rec.Bits & ~(bSliced | bOwned));
     Rec.Text = nullptr;
     Rec.Length = 0;
-    if (--FBlockRefs == 0)
-        FBlock.reset();
+}
+
+void TEasyStrings::ReleaseLine(TBlock& Block, size_t Offset)
+{
+    ReleaseText(Block.Rec[Offset]);
+    if (!Block.Tok.empty())
+        Block.Tok[Offset] = TLineTok{};
+}
+
+void TEasyStrings::RemoveLines(int Index, size_t Count)
+{
+    if (Count == 0)
+        return;
+    const TPlace p = Locate(Index);
+    size_t b = p.Block;
+    size_t off = p.Offset;
+    size_t left = Count;
+    while (left > 0) {
+        TBlock& block = *FBlocks[b];
+        const size_t to = std::min(block.size(), off + left);
+        for (size_t i = off; i < to; ++i)
+            ReleaseLine(block, i);
+        left -= to - off;
+        if (off == 0 && to == block.size()) {
+            FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(b));
+        } else {
+            block.Erase(off, to);
+            ++b;
+        }
+        off = 0;
+    }
+    FCount -= static_cast<int>(Count);
+    const size_t first = p.Block;
+    BlocksChangedFrom(first == 0 ? 0 : first - 1);
+    if (!FBlocks.empty())
+        MergeAround(std::min(first, FBlocks.size() - 1));
+}
+
+void TEasyStrings::MergeAround(size_t Block)
+{
+    // A small block joins a neighbour it fits into, so blocks stay reasonably full.
+    auto tryMerge = [this](size_t Left) {
+        if (Left + 1 >= FBlocks.size())
+            return false;
+        TBlock& a = *FBlocks[Left];
+        TBlock& b = *FBlocks[Left + 1];
+        if (a.size() + b.size() > BlockLines || (a.size() >= BlockLines / 4 && b.size() >= BlockLines / 4))
+            return false;
+        b.MoveTailTo(0, a);
+        FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(Left + 1));
+        BlocksChangedFrom(Left);
+        return true;
+    };
+    if (Block > 0 && tryMerge(Block - 1))
+        --Block;
+    tryMerge(Block);
 }
 
 void TEasyStrings::StoreText(TLineRec& Rec, std::string&& S)
 {
     CheckLength(S.size());
-    ReleaseSlice(Rec);
-    if (S.empty()) {
-        if (Rec.Extra)
-            Rec.Extra->OwnText.reset();
-        Rec.Text = nullptr;
-        Rec.Length = 0;
+    ReleaseText(Rec);
+    if (S.empty())
         return;
-    }
-    // A bare buffer: the line's length is kept in the record already.
-    auto text = std::make_unique_for_overwrite<char[]>(S.size());
-    std::memcpy(text.get(), S.data(), S.size());
-    TLineExtra& extra = ExtraOf(Rec);
-    extra.OwnText = std::move(text);
-    Rec.Text = extra.OwnText.get();
+    char* text = new char[S.size()];
+    std::memcpy(text, S.data(), S.size());
+    Rec.Text = text;
     Rec.Length = static_cast<uint32_t>(S.size());
+    Rec.Bits = static_cast<uint8_t>(Rec.Bits | bOwned);
 }
 
 std::string_view TEasyStrings::RawView(int Index) const
 {
     if (!Valid(Index))
         return {};
-    const TLineRec& rec = FLines[static_cast<size_t>(Index)];
+    const TLineRec& rec = Rec(Index);
     return rec.Text ? std::string_view(rec.Text, rec.Length) : std::string_view();
 }
 
 void TEasyStrings::GrowFor(size_t Needed)
 {
-    size_t cap = FLines.capacity();
-    if (Needed <= cap)
+    if (Needed <= FCapacity)
         return;
-    size_t next = cap + static_cast<size_t>(EasyGrowDelta(static_cast<int>(std::min<size_t>(cap, INT_MAX))));
-    FLines.reserve(std::max(next, Needed));
+    size_t next = FCapacity + static_cast<size_t>(EasyGrowDelta(static_cast<int>(std::min<size_t>(FCapacity, INT_MAX))));
+    FCapacity = std::max(next, Needed);
 }
 
 // ---- the TStrings contract ------------------------------------------------------------------------
@@ -192,15 +420,16 @@ std::string TEasyStrings::Get(int Index) const
     return s;
 }
 
-void TEasyStrings::Put(int Index, const std::string& S)
+void TEasyStrings::Put(int Index, const std::string& S) { Store(Index, S); }
+
+void TEasyStrings::Store(int Index, std::string S)
 {
     if (!Valid(Index))
         return;
     Changing();
-    std::string s = S;
     if (OnLineText)
-        OnLineText(this, s, true);
-    StoreText(FLines[static_cast<size_t>(Index)], std::move(s));
+        OnLineText(this, S, true);
+    StoreText(Rec(Index), std::move(S));
     RecordChange(Index, Index);
     Changed();
 }
@@ -209,19 +438,18 @@ TObject* TEasyStrings::GetObject(int Index) const
 {
     if (!Valid(Index))
         return nullptr;
-    const TLineRec& rec = FLines[static_cast<size_t>(Index)];
-    return rec.Extra ? rec.Extra->Data : nullptr;
+    const TLineRare* rare = RareOf(Index);
+    return rare ? rare->Data : nullptr;
 }
 
 void TEasyStrings::PutObject(int Index, TObject* AObject)
 {
     if (!Valid(Index))
         return;
-    TLineRec& rec = FLines[static_cast<size_t>(Index)];
-    if (!AObject && !rec.Extra)
+    if (!AObject && !RareOf(Index))
         return;
     Changing();
-    ExtraOf(rec).Data = AObject;
+    RareFor(Index).Data = AObject;
     Changed();
 }
 
@@ -229,21 +457,15 @@ void TEasyStrings::InsertLine(int Index, std::string S, TObject* AObject)
 {
     if (OnLineText)
         OnLineText(this, S, true);
-    TLineRec rec;
-    StoreText(rec, std::move(S));
-    if (AObject)
-        ExtraOf(rec).Data = AObject;
+    CheckLength(S.size());
     if (GetCount() == INT_MAX)
         throw EEasyEditError("Too many lines");
-    GrowFor(FLines.size() + 1);
-    FLines.insert(static_cast<size_t>(Index), std::move(rec));
-    // Hidden marks at or after the new line move down with their lines.
-    if (FHiddenLinesEnabled && !FHiddenStale) {
-        std::vector<int>& marks = FHiddenLines.List();
-        for (auto it = std::lower_bound(marks.begin(), marks.end(), Index); it != marks.end(); ++it)
-            ++*it;
-        FHiddenLines.LastFound = -1;
-    }
+    GrowFor(static_cast<size_t>(FCount) + 1);
+    OpenLines(Index, 1);
+    StoreText(Rec(Index), std::move(S));
+    if (AObject)
+        RareFor(Index).Data = AObject;
+    ShiftHidden(Index, 1);
     RecordChange(Index, AllToEnd);
 }
 
@@ -267,34 +489,68 @@ int TEasyStrings::AddObject(const std::string& S, TObject* AObject)
     return index;
 }
 
+void TEasyStrings::InsertLines(int Index, const std::vector<std::string>& Lines)
+{
+    if (Index < 0 || Index > GetCount() || Lines.empty())
+        return;
+    if (Lines.size() > static_cast<size_t>(INT_MAX - FCount))
+        throw EEasyEditError("Too many lines");
+    // The texts the hook gives back, checked before anything changes.
+    std::vector<std::string> texts(Lines);
+    if (OnLineText)
+        for (std::string& s : texts)
+            OnLineText(this, s, true);
+    for (const std::string& s : texts)
+        CheckLength(s.size());
+    Changing();
+    GrowFor(static_cast<size_t>(FCount) + texts.size());
+    OpenLines(Index, texts.size());
+    for (size_t i = 0; i < texts.size(); ++i)
+        StoreText(Rec(Index + static_cast<int>(i)), std::move(texts[i]));
+    ShiftHidden(Index, static_cast<int>(texts.size()));
+    RecordChange(Index, AllToEnd);
+    Changed();
+}
+
 void TEasyStrings::Delete(int Index)
 {
     if (!Valid(Index))
         return;
     Changing();
-    ReleaseSlice(FLines[static_cast<size_t>(Index)]);
-    FLines.erase(static_cast<size_t>(Index));
-    if (FHiddenLinesEnabled && !FHiddenStale) {
-        std::vector<int>& marks = FHiddenLines.List();
-        auto it = std::lower_bound(marks.begin(), marks.end(), Index);
-        if (it != marks.end() && *it == Index)
-            it = marks.erase(it);
-        for (; it != marks.end(); ++it)
-            --*it;
-        FHiddenLines.LastFound = -1;
-    }
+    RemoveLines(Index, 1);
+    ShiftHidden(Index, -1);
+    RecordChange(Index, AllToEnd);
+    Changed();
+}
+
+void TEasyStrings::DeleteLines(int Index, int Count)
+{
+    if (!Valid(Index) || Count <= 0)
+        return;
+    Count = std::min(Count, FCount - Index);
+    Changing();
+    RemoveLines(Index, static_cast<size_t>(Count));
+    ShiftHidden(Index, -Count);
     RecordChange(Index, AllToEnd);
     Changed();
 }
 
 void TEasyStrings::ClearLines()
 {
-    FLines.clear();
-    FLines.shrink_to_fit();
+    for (auto& block : FBlocks)
+        for (size_t i = 0; i < block->size(); ++i)
+            ReleaseLine(*block, i);
+    FBlocks.clear();
+    FStarts.clear();
+    FStartsValid = 0;
+    FLastBlock = 0;
+    FCount = 0;
+    FCapacity = 0;
     FBlock.reset();
     FBlockRefs = 0;
     FHiddenLines.Clear();
     FHiddenStale = false;
+    FShiftBy = 0;
 }
 
 void TEasyStrings::Clear()
@@ -313,12 +569,25 @@ void TEasyStrings::Exchange(int Index1, int Index2)
     Changing();
     if (Index1 != Index2) {
         // Text, CharData and object travel; flags, states and levels stay with the positions.
-        TLineRec& a = FLines[static_cast<size_t>(Index1)];
-        TLineRec& b = FLines[static_cast<size_t>(Index2)];
+        TLineRec& a = Rec(Index1);
+        TLineRec& b = Rec(Index2);
         std::swap(a.Text, b.Text);
         std::swap(a.Length, b.Length);
-        std::swap(a.Sliced, b.Sliced);
-        std::swap(a.Extra, b.Extra);
+        const uint8_t keep = static_cast<uint8_t>(~(bSliced | bOwned));
+        const uint8_t bitsA = a.Bits;
+        a.Bits = static_cast<uint8_t>((a.Bits & keep) | (b.Bits & ~keep));
+        b.Bits = static_cast<uint8_t>((b.Bits & keep) | (bitsA & ~keep));
+        if (TokOf(Index1) || TokOf(Index2)) {
+            TLineTok& ta = TokFor(Index1);
+            TLineTok& tb = TokFor(Index2);
+            std::swap(ta.Data, tb.Data);
+            std::swap(ta.Count, tb.Count);
+        }
+        if (RareOf(Index1) || RareOf(Index2)) {
+            TLineRare& ra = RareFor(Index1);
+            TLineRare& rb = RareFor(Index2);
+            std::swap(ra.Data, rb.Data);
+        }
     }
     RecordChange(std::min(Index1, Index2), std::max(Index1, Index2));
     Changed();
@@ -326,12 +595,7 @@ void TEasyStrings::Exchange(int Index1, int Index2)
 
 void TEasyStrings::SetCapacity(int NewCapacity)
 {
-    size_t cap = static_cast<size_t>(std::max(NewCapacity, GetCount()));
-    if (cap > FLines.capacity()) {
-        FLines.reserve(cap);
-    } else if (cap < FLines.capacity()) {
-        FLines.shrink_to(cap);
-    }
+    FCapacity = static_cast<size_t>(std::max(NewCapacity, GetCount()));
     RebuildHiddenLines();
 }
 
@@ -345,7 +609,7 @@ void TEasyStrings::LoadBlock(std::unique_ptr<char[]> Block, size_t Size)
     const char* end = p + Size;
     const bool hasCR = Size > 0 && std::memchr(p, '\r', Size) != nullptr;
 
-    // First count the lines, so the array is allocated once at its exact size.
+    // First count the lines, so that every block is allocated once at its size.
     size_t count = 0;
     if (!hasCR) {
         for (const char* q = p; q < end;) {
@@ -366,17 +630,24 @@ void TEasyStrings::LoadBlock(std::unique_ptr<char[]> Block, size_t Size)
         throw EEasyEditError("Too many lines");
     if (count == 0)
         return;
-    FLines.reserve(count);
-    AdviseHugePages(FLines.data(), count * sizeof(TLineRec));
     FBlock = std::move(Block);
+    FBlocks.reserve((count + BlockLines - 1) / BlockLines);
 
-    auto addSlice = [this](const char* From, const char* To) {
+    TBlock* block = nullptr;
+    size_t left = count;
+    auto addSlice = [&](const char* From, const char* To) {
         CheckLength(static_cast<size_t>(To - From));
-        TLineRec& rec = FLines.emplace_back();
+        if (!block || block->size() == BlockLines) {
+            FBlocks.push_back(std::make_unique<TBlock>());
+            block = FBlocks.back().get();
+            block->Rec.reserve(std::min(left, BlockLines));
+        }
+        --left;
+        TLineRec& rec = block->Rec.emplace_back();
         if (To > From) {
             rec.Text = From;
             rec.Length = static_cast<uint32_t>(To - From);
-            rec.Sliced = 1;
+            rec.Bits = bSliced;
             ++FBlockRefs;
         }
     };
@@ -397,18 +668,24 @@ void TEasyStrings::LoadBlock(std::unique_ptr<char[]> Block, size_t Size)
             break;
         q = brk + ((*brk == '\r' && brk + 1 < end && brk[1] == '\n') ? 2 : 1);
     }
+    FCount = static_cast<int>(count);
+    FCapacity = count;
+    FStarts.assign(FBlocks.size(), 0);
+    FStartsValid = 0;
+    FLastBlock = 0;
     if (FBlockRefs == 0)
         FBlock.reset();
 
     // The owner's hook sees every line as it is stored.
     if (OnLineText) {
-        for (size_t i = 0; i < FLines.size(); ++i) {
-            TLineRec& rec = FLines[i];
-            std::string_view before = rec.Text ? std::string_view(rec.Text, rec.Length) : std::string_view();
-            std::string s(before);
-            OnLineText(this, s, true);
-            if (s != before)
-                StoreText(rec, std::move(s));
+        for (auto& b : FBlocks) {
+            for (TLineRec& rec : b->Rec) {
+                std::string_view before = rec.Text ? std::string_view(rec.Text, rec.Length) : std::string_view();
+                std::string s(before);
+                OnLineText(this, s, true);
+                if (s != before)
+                    StoreText(rec, std::move(s));
+            }
         }
     }
     RebuildHiddenLines();
@@ -447,8 +724,7 @@ void TEasyStrings::SaveToStream(TStream& Stream) const
     std::string_view brk = LineBreak == TEasyLineBreak::lbCRLF ? "\r\n" : (LineBreak == TEasyLineBreak::lbCR ? "\r" : "\n");
     constexpr size_t Chunk = size_t{1} << 20;
     size_t total = 0;
-    for (size_t i = 0; i < FLines.size(); ++i)
-        total += FLines[i].Length + brk.size();
+    ForEachLine([&](const TLineRec& rec) { total += rec.Length + brk.size(); });
     std::string buffer;
     buffer.reserve(std::min(total, Chunk) + 16);
     auto flush = [&]() {
@@ -457,8 +733,7 @@ void TEasyStrings::SaveToStream(TStream& Stream) const
             buffer.clear();
         }
     };
-    for (size_t i = 0; i < FLines.size(); ++i) {
-        const TLineRec& rec = FLines[i];
+    ForEachLine([&](const TLineRec& rec) {
         if (rec.Length >= Chunk) {
             flush();
             Stream.WriteBuffer(rec.Text, rec.Length);
@@ -469,39 +744,193 @@ void TEasyStrings::SaveToStream(TStream& Stream) const
                 buffer.append(rec.Text, rec.Length);
         }
         buffer.append(brk);
-    }
+    });
     flush();
 }
 
-// ---- per-line data ------------------------------------------------------------------------------------
-const std::vector<uint16_t>& TEasyStrings::GetCharData(int Index) const
+// ---- per-character values ------------------------------------------------------------------------------
+using easy_detail::cdModeMask;
+using easy_detail::cdNarrow;
+using easy_detail::cdUniform;
+using easy_detail::cdWide;
+
+namespace {
+
+// Values are kept in raw allocations (wide or narrow alike); both are suitably aligned for
+// the mode bits.
+void* AllocateValues(size_t Bytes) { return ::operator new(Bytes); }
+
+} // namespace
+
+void TEasyCharDataRef::Release()
 {
-    if (!Valid(Index))
-        return NoCharData();
-    const TLineRec& rec = FLines[static_cast<size_t>(Index)];
-    return rec.Extra ? rec.Extra->CharData : NoCharData();
+    if (Data && (Data & cdModeMask) != cdUniform)
+        ::operator delete(reinterpret_cast<void*>(Data & ~cdModeMask));
+    Data = 0;
+    Count = 0;
 }
 
-std::vector<uint16_t>& TEasyStrings::CharData(int Index)
+void TEasyCharDataRef::Widen()
+{
+    if ((Data & cdModeMask) == cdWide)
+        return;
+    const TEasyCharData old = TEasyCharData::Stored(Data, Count);
+    auto* values = static_cast<uint16_t*>(AllocateValues(size_t{Count} * sizeof(uint16_t)));
+    for (size_t i = 0; i < Count; ++i)
+        values[i] = old[i];
+    const uint32_t count = Count;
+    Release();
+    Data = reinterpret_cast<uintptr_t>(values);
+    Count = count;
+}
+
+uint16_t* TEasyCharDataRef::data()
+{
+    Widen();
+    return reinterpret_cast<uint16_t*>(Data);
+}
+
+void TEasyCharDataRef::resize(size_t N, uint16_t Value)
+{
+    if (N == Count) {
+        Widen();
+        return;
+    }
+    if (N > std::numeric_limits<uint32_t>::max())
+        throw EEasyEditError("Line too long");
+    auto* values = N ? static_cast<uint16_t*>(AllocateValues(N * sizeof(uint16_t))) : nullptr;
+    const size_t keep = std::min<size_t>(N, Count);
+    const TEasyCharData old = TEasyCharData::Stored(Data, Count);
+    for (size_t i = 0; i < keep; ++i)
+        values[i] = old[i];
+    std::fill(values + keep, values + N, Value);
+    Release();
+    Data = reinterpret_cast<uintptr_t>(values);
+    Count = static_cast<uint32_t>(N);
+}
+
+void TEasyCharDataRef::assign(size_t N, uint16_t Value)
+{
+    if (N != Count) {
+        // Every value is new: nothing to keep from the old ones.
+        Release();
+        resize(N, Value);
+        return;
+    }
+    std::fill(begin(), end(), Value);
+}
+
+void TEasyCharDataRef::assign(const uint16_t* First, const uint16_t* Last)
+{
+    const size_t n = static_cast<size_t>(Last - First);
+    const auto* own = (Data & cdModeMask) == cdWide ? reinterpret_cast<const uint16_t*>(Data) : nullptr;
+    if (n && own && First >= own && First < own + Count) {
+        // A part of the line's own values: copied first, as the resize may free them.
+        std::vector<uint16_t> copy(First, Last);
+        assign(copy.data(), copy.data() + n);
+        return;
+    }
+    resize(n, 0);
+    if (n)
+        std::memcpy(data(), First, n * sizeof(uint16_t));
+}
+
+uint16_t* TEasyCharDataRef::InsertValues(size_t At, const uint16_t* Values, size_t N)
+{
+    const size_t old = Count;
+    At = std::min(At, old);
+    resize(old + N, 0);
+    uint16_t* p = data();
+    std::memmove(p + At + N, p + At, (old - At) * sizeof(uint16_t));
+    if (N)
+        std::memcpy(p + At, Values, N * sizeof(uint16_t));
+    return p + At;
+}
+
+uint16_t* TEasyCharDataRef::erase(uint16_t* First, uint16_t* Last)
+{
+    uint16_t* p = data();
+    const size_t from = static_cast<size_t>(First - p);
+    const size_t to = static_cast<size_t>(Last - p);
+    if (to > from) {
+        std::memmove(p + from, p + to, (Count - to) * sizeof(uint16_t));
+        resize(Count - (to - from));
+    }
+    return data() + from;
+}
+
+TEasyCharDataRef::operator TEasyCharData() const { return TEasyCharData::Stored(Data, Count); }
+
+// ---- per-line data ------------------------------------------------------------------------------------
+TEasyCharData TEasyStrings::GetCharData(int Index) const
+{
+    if (!Valid(Index))
+        return {};
+    const TLineTok* tok = TokOf(Index);
+    return tok ? TEasyCharData::Stored(tok->Data, tok->Count) : TEasyCharData();
+}
+
+TEasyCharDataRef& TEasyStrings::CharData(int Index)
 {
     if (!Valid(Index))
         throw EEasyEditError(Format(SListIndexError, {Index}));
-    return ExtraOf(FLines[static_cast<size_t>(Index)]).CharData;
+    return TokFor(Index);
+}
+
+void TEasyStrings::FillCharData(int Index, size_t Count, uint16_t Value)
+{
+    if (!Valid(Index))
+        return;
+    if (Count > std::numeric_limits<uint32_t>::max())
+        throw EEasyEditError("Line too long");
+    TLineTok& tok = TokFor(Index);
+    tok.Release();
+    if (Count == 0)
+        return;
+    tok.Data = (uintptr_t{Value} << 2) | cdUniform;
+    tok.Count = static_cast<uint32_t>(Count);
+}
+
+void TEasyStrings::CompactCharData(int Index)
+{
+    if (!Valid(Index))
+        return;
+    const TLineTok* found = TokOf(Index);
+    if (!found || found->Count == 0 || (found->Data & cdModeMask) != cdWide)
+        return;
+    TLineTok& tok = TokFor(Index);
+    const uint16_t* values = reinterpret_cast<const uint16_t*>(tok.Data);
+    const size_t n = tok.Count;
+    bool same = true;
+    bool fits = true;
+    for (size_t i = 0; i < n && (same || fits); ++i) {
+        same = same && values[i] == values[0];
+        fits = fits && (values[i] < 255 || values[i] == 65535);
+    }
+    if (same) {
+        FillCharData(Index, n, values[0]);
+    } else if (fits) {
+        auto* bytes = static_cast<uint8_t*>(AllocateValues(n));
+        for (size_t i = 0; i < n; ++i)
+            bytes[i] = values[i] == 65535 ? uint8_t{255} : static_cast<uint8_t>(values[i]);
+        tok.Release();
+        tok.Data = reinterpret_cast<uintptr_t>(bytes) | cdNarrow;
+        tok.Count = static_cast<uint32_t>(n);
+    }
 }
 
 void TEasyStrings::SetCharData(int Index, std::vector<uint16_t> Data)
 {
     if (!Valid(Index))
         return;
-    TLineRec& rec = FLines[static_cast<size_t>(Index)];
-    if (Data.empty() && !rec.Extra)
+    if (Data.empty() && !TokOf(Index))
         return;
-    ExtraOf(rec).CharData = std::move(Data);
+    CharData(Index).assign(Data.data(), Data.data() + Data.size());
 }
 
 std::string TEasyStrings::GetCharDataText(int Index) const
 {
-    const std::vector<uint16_t>& data = GetCharData(Index);
+    const TEasyCharData data = GetCharData(Index);
     std::string r(data.size() * 2, '\0');
     for (size_t i = 0; i < data.size(); ++i) {
         r[2 * i] = static_cast<char>(data[i] & 0xFF);
@@ -512,7 +941,7 @@ std::string TEasyStrings::GetCharDataText(int Index) const
 
 uint16_t TEasyStrings::GetCharValue(int Index, int Position) const
 {
-    const std::vector<uint16_t>& data = GetCharData(Index);
+    const TEasyCharData data = GetCharData(Index);
     if (Position < 1 || static_cast<size_t>(Position) > data.size())
         return 65535;
     return data[static_cast<size_t>(Position - 1)];
@@ -522,7 +951,7 @@ void TEasyStrings::SetCharValues(int Index, int Position, uint16_t Value, int Co
 {
     if (!Valid(Index) || Position < 1 || Count <= 0)
         return;
-    std::vector<uint16_t>& data = CharData(Index);
+    TEasyCharDataRef& data = CharData(Index);
     size_t from = static_cast<size_t>(Position - 1);
     size_t to = from + static_cast<size_t>(Count);
     if (to > data.size())
@@ -530,48 +959,68 @@ void TEasyStrings::SetCharValues(int Index, int Position, uint16_t Value, int Co
     std::fill(data.begin() + static_cast<std::ptrdiff_t>(from), data.begin() + static_cast<std::ptrdiff_t>(to), Value);
 }
 
-uint16_t TEasyStrings::GetStartState(int Index) const { return Valid(Index) ? FLines[static_cast<size_t>(Index)].StartState : 0; }
-uint16_t TEasyStrings::GetEndState(int Index) const { return Valid(Index) ? FLines[static_cast<size_t>(Index)].EndState : 0; }
-uint8_t TEasyStrings::GetFlags(int Index) const { return Valid(Index) ? FLines[static_cast<size_t>(Index)].Flags : 0; }
-uint8_t TEasyStrings::GetLevel(int Index) const { return Valid(Index) ? FLines[static_cast<size_t>(Index)].Level : 0; }
-uint16_t TEasyStrings::GetParaIndex(int Index) const { return Valid(Index) ? FLines[static_cast<size_t>(Index)].ParaIndex : 65535; }
-uint16_t TEasyStrings::GetParaIndex2(int Index) const { return Valid(Index) ? FLines[static_cast<size_t>(Index)].ParaIndex2 : 65535; }
-bool TEasyStrings::GetHidden(int Index) const { return Valid(Index) && FLines[static_cast<size_t>(Index)].Hidden != 0; }
+uint16_t TEasyStrings::GetStartState(int Index) const
+{
+    const TLineTok* tok = Valid(Index) ? TokOf(Index) : nullptr;
+    return tok ? tok->StartState : 0;
+}
+
+uint16_t TEasyStrings::GetEndState(int Index) const
+{
+    const TLineTok* tok = Valid(Index) ? TokOf(Index) : nullptr;
+    return tok ? tok->EndState : 0;
+}
+
+uint8_t TEasyStrings::GetFlags(int Index) const { return Valid(Index) ? Rec(Index).Flags : 0; }
+uint8_t TEasyStrings::GetLevel(int Index) const { return Valid(Index) ? Rec(Index).Level : 0; }
+bool TEasyStrings::GetHidden(int Index) const { return Valid(Index) && Rec(Index).Hidden != 0; }
+
+uint16_t TEasyStrings::GetParaIndex(int Index) const
+{
+    const TLineRare* rare = Valid(Index) ? RareOf(Index) : nullptr;
+    return rare ? rare->ParaIndex : 65535;
+}
+
+uint16_t TEasyStrings::GetParaIndex2(int Index) const
+{
+    const TLineRare* rare = Valid(Index) ? RareOf(Index) : nullptr;
+    return rare ? rare->ParaIndex2 : 65535;
+}
 
 void TEasyStrings::SetStartState(int Index, uint16_t Value)
 {
     if (Valid(Index))
-        FLines[static_cast<size_t>(Index)].StartState = Value;
+        TokFor(Index).StartState = Value;
 }
 
 void TEasyStrings::SetEndState(int Index, uint16_t Value)
 {
     if (Valid(Index))
-        FLines[static_cast<size_t>(Index)].EndState = Value;
+        TokFor(Index).EndState = Value;
 }
 
 void TEasyStrings::SetFlags(int Index, uint8_t Value)
 {
     if (Valid(Index))
-        FLines[static_cast<size_t>(Index)].Flags = Value;
+        Rec(Index).Flags = Value;
 }
 
 void TEasyStrings::SetLevel(int Index, uint8_t Value)
 {
     if (Valid(Index))
-        FLines[static_cast<size_t>(Index)].Level = Value;
+        Rec(Index).Level = Value;
 }
 
 void TEasyStrings::SetParaIndex(int Index, uint16_t Value)
 {
-    if (Valid(Index))
-        FLines[static_cast<size_t>(Index)].ParaIndex = Value;
+    if (Valid(Index) && (Value != 65535 || RareOf(Index)))
+        RareFor(Index).ParaIndex = Value;
 }
 
 void TEasyStrings::SetParaIndex2(int Index, uint16_t Value)
 {
-    if (Valid(Index))
-        FLines[static_cast<size_t>(Index)].ParaIndex2 = Value;
+    if (Valid(Index) && (Value != 65535 || RareOf(Index)))
+        RareFor(Index).ParaIndex2 = Value;
 }
 
 // ---- folding ----------------------------------------------------------------------------------------------
@@ -579,18 +1028,60 @@ void TEasyStrings::RebuildHiddenLines() const
 {
     FHiddenLines.Clear();
     FHiddenStale = false;
+    FShiftBy = 0;
     if (!FHiddenLinesEnabled)
         return;
     std::vector<int>& marks = FHiddenLines.List();
-    for (size_t i = 0; i < FLines.size(); ++i)
-        if (FLines[i].Hidden)
-            marks.push_back(static_cast<int>(i));
+    int i = 0;
+    ForEachLine([&](const TLineRec& rec) {
+        if (rec.Hidden)
+            marks.push_back(i);
+        ++i;
+    });
+}
+
+void TEasyStrings::ShiftHidden(int Index, int Delta)
+{
+    if (!FHiddenLinesEnabled || FHiddenStale || Delta == 0)
+        return;
+    // Runs at one place add up to one pending shift, made when the list is next read.
+    if (FShiftBy > 0 && Delta > 0 && Index >= FShiftAt && Index <= FShiftAt + FShiftBy) {
+        FShiftBy += Delta;
+        return;
+    }
+    if (FShiftBy < 0 && Delta < 0 && Index <= FShiftAt && Index - Delta >= FShiftAt) {
+        FShiftAt = Index;
+        FShiftBy += Delta;
+        return;
+    }
+    FlushHiddenShift();
+    FShiftAt = Index;
+    FShiftBy = Delta;
+    FHiddenLines.LastFound = -1;
+}
+
+void TEasyStrings::FlushHiddenShift() const
+{
+    if (FShiftBy == 0)
+        return;
+    std::vector<int>& marks = FHiddenLines.List();
+    auto it = std::lower_bound(marks.begin(), marks.end(), FShiftAt);
+    if (FShiftBy < 0) {
+        auto gone = std::lower_bound(it, marks.end(), FShiftAt - FShiftBy);
+        it = marks.erase(it, gone);
+    }
+    for (; it != marks.end(); ++it)
+        *it += FShiftBy;
+    FShiftBy = 0;
+    FHiddenLines.LastFound = -1;
 }
 
 void TEasyStrings::EnsureHiddenLines() const
 {
     if (FHiddenStale)
         RebuildHiddenLines();
+    else
+        FlushHiddenShift();
 }
 
 const TEasyVisibleLinesList& TEasyStrings::HiddenLines() const
@@ -601,13 +1092,14 @@ const TEasyVisibleLinesList& TEasyStrings::HiddenLines() const
 
 void TEasyStrings::SetVisible(int Index, bool Visible)
 {
-    TLineRec& rec = FLines[static_cast<size_t>(Index)];
+    TLineRec& rec = Rec(Index);
     const uint8_t hidden = Visible ? 0 : 1;
     if (rec.Hidden == hidden)
         return;
     rec.Hidden = hidden;
     if (!FHiddenLinesEnabled || FHiddenStale)
         return;
+    FlushHiddenShift();
     // Marks at the end are kept at once; anything else waits for one rebuild.
     std::vector<int>& marks = FHiddenLines.List();
     if (!Visible && (marks.empty() || marks.back() < Index))
@@ -630,7 +1122,7 @@ void TEasyStrings::SetLineVisible(int Index, bool Visible)
 bool TEasyStrings::IsLineVisible(int Index) const
 {
     // The hidden list mirrors the Hidden bytes while it is switched on.
-    return !FHiddenLinesEnabled || !Valid(Index) || FLines[static_cast<size_t>(Index)].Hidden == 0;
+    return !FHiddenLinesEnabled || !Valid(Index) || Rec(Index).Hidden == 0;
 }
 
 bool TEasyStrings::IsLineExpanded(int Index) const { return (GetFlags(Index) & lfExpanded) != 0; }
@@ -641,7 +1133,7 @@ void TEasyStrings::SetLineOutsideBlock(int Index, bool Value)
     if (!Valid(Index))
         return;
     TFoldBracket bracket(*this, Index);
-    TLineRec& rec = FLines[static_cast<size_t>(Index)];
+    TLineRec& rec = Rec(Index);
     if (Value) {
         rec.Flags = static_cast<uint8_t>(rec.Flags & ~lfInBlock);
         SetVisible(Index, true);
@@ -650,7 +1142,7 @@ void TEasyStrings::SetLineOutsideBlock(int Index, bool Value)
     rec.Flags = static_cast<uint8_t>(rec.Flags | lfInBlock);
     // Line 0 has no line before it: it counts as visible and not collapsed.
     if (Index > 0) {
-        const TLineRec& prev = FLines[static_cast<size_t>(Index - 1)];
+        const TLineRec& prev = Rec(Index - 1);
         if (prev.Hidden || (prev.Flags & lfCollapsed))
             SetVisible(Index, false);
     }
@@ -658,14 +1150,14 @@ void TEasyStrings::SetLineOutsideBlock(int Index, bool Value)
 
 void TEasyStrings::UpdateBlock(int Index)
 {
-    const bool expanded = (FLines[static_cast<size_t>(Index)].Flags & lfExpanded) != 0;
+    const bool expanded = (Rec(Index).Flags & lfExpanded) != 0;
     const int count = GetCount();
     int i = Index + 1;
     if (i >= count)
         return;
-    const uint8_t level = FLines[static_cast<size_t>(i)].Level;
+    const uint8_t level = Rec(i).Level;
     for (; i < count; ++i) {
-        TLineRec& rec = FLines[static_cast<size_t>(i)];
+        TLineRec& rec = Rec(i);
         if (!(rec.Flags & lfInBlock) || rec.Level < level)
             break;
         if (expanded && (rec.Flags & lfCollapsed))
@@ -679,7 +1171,7 @@ void TEasyStrings::SetLineExpanded(int Index, bool Value)
     if (!Valid(Index))
         return;
     TFoldBracket bracket(*this, Index);
-    TLineRec& rec = FLines[static_cast<size_t>(Index)];
+    TLineRec& rec = Rec(Index);
     rec.Flags = static_cast<uint8_t>(rec.Flags & ~(lfExpanded | lfCollapsed));
     if (Value)
         rec.Flags = static_cast<uint8_t>(rec.Flags | lfExpanded);
@@ -691,7 +1183,7 @@ void TEasyStrings::SetLineCollapsed(int Index, bool Value)
     if (!Valid(Index))
         return;
     TFoldBracket bracket(*this, Index);
-    TLineRec& rec = FLines[static_cast<size_t>(Index)];
+    TLineRec& rec = Rec(Index);
     rec.Flags = static_cast<uint8_t>(rec.Flags & ~(lfExpanded | lfCollapsed));
     if (Value)
         rec.Flags = static_cast<uint8_t>(rec.Flags | lfCollapsed);

@@ -2,8 +2,10 @@
 #pragma once
 
 #include <algorithm>
+#include <compare>
 #include <cstdint>
 #include <functional>
+#include <iterator>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -43,92 +45,194 @@ namespace easy_detail {
 // Asks for huge pages for a large block before it is first touched (only advice).
 void AdviseHugePages(const void* Address, size_t Size);
 
-// A sequence kept with a gap at the place of the last insert or delete, so that runs of
-// lines inserted or deleted at one place cost amortised O(1) per line.
-template <class T>
-class TGapArray {
+} // namespace easy_detail
+
+// How a line keeps its per-character values: a pointer with its mode in the low bits.
+// Wide: 16-bit values; narrow: one byte each (255 stands for 65535), for lines whose values
+// all fit; uniform: no allocation, the one value in the upper bits.
+namespace easy_detail {
+constexpr uintptr_t cdWide = 0;
+constexpr uintptr_t cdNarrow = 1;
+constexpr uintptr_t cdUniform = 2;
+constexpr uintptr_t cdModeMask = 3;
+} // namespace easy_detail
+
+// A read-only view of one line's per-character values (the token cache). It stays valid
+// until the line store changes that line's values or its lines move (insert, delete, load).
+class TEasyCharData {
 public:
-    size_t size() const { return FData.size() - FGap; }
-    size_t capacity() const { return FData.size(); }
-    T& operator[](size_t I) { return FData[I < FGapStart ? I : I + FGap]; }
-    const T& operator[](size_t I) const { return FData[I < FGapStart ? I : I + FGap]; }
-    T* data() { return FData.data(); }
-    void reserve(size_t N)
+    using value_type = uint16_t;
+
+    // A random-access iterator over the values (read by value).
+    class const_iterator {
+    public:
+        using iterator_category = std::random_access_iterator_tag;
+        using value_type = uint16_t;
+        using difference_type = std::ptrdiff_t;
+        using pointer = void;
+        using reference = uint16_t;
+        const_iterator() = default;
+        const_iterator(const TEasyCharData* View, size_t Index) : FView(View), FIndex(Index) {}
+        uint16_t operator*() const { return (*FView)[FIndex]; }
+        uint16_t operator[](difference_type N) const { return (*FView)[FIndex + static_cast<size_t>(N)]; }
+        const_iterator& operator++() { ++FIndex; return *this; }
+        const_iterator operator++(int) { const_iterator t = *this; ++FIndex; return t; }
+        const_iterator& operator--() { --FIndex; return *this; }
+        const_iterator operator--(int) { const_iterator t = *this; --FIndex; return t; }
+        const_iterator& operator+=(difference_type N) { FIndex += static_cast<size_t>(N); return *this; }
+        const_iterator& operator-=(difference_type N) { FIndex -= static_cast<size_t>(N); return *this; }
+        friend const_iterator operator+(const_iterator I, difference_type N) { return I += N; }
+        friend const_iterator operator+(difference_type N, const_iterator I) { return I += N; }
+        friend const_iterator operator-(const_iterator I, difference_type N) { return I -= N; }
+        friend difference_type operator-(const const_iterator& A, const const_iterator& B)
+        {
+            return static_cast<difference_type>(A.FIndex) - static_cast<difference_type>(B.FIndex);
+        }
+        friend bool operator==(const const_iterator& A, const const_iterator& B) { return A.FIndex == B.FIndex; }
+        friend auto operator<=>(const const_iterator& A, const const_iterator& B) { return A.FIndex <=> B.FIndex; }
+
+    private:
+        const TEasyCharData* FView = nullptr;
+        size_t FIndex = 0;
+    };
+    using iterator = const_iterator;
+
+    TEasyCharData() = default;
+    TEasyCharData(const uint16_t* Data, size_t Size) : FPtr(Data), FSize(Size) {}
+    // A line's stored form (see the modes above).
+    static TEasyCharData Stored(uintptr_t Data, size_t Size)
     {
-        if (N > capacity())
-            Regrow(N);
+        TEasyCharData v;
+        v.FMode = static_cast<uint8_t>(Data & easy_detail::cdModeMask);
+        if (v.FMode == easy_detail::cdUniform)
+            v.FValue = static_cast<uint16_t>(Data >> 2);
+        else
+            v.FPtr = reinterpret_cast<const void*>(Data & ~easy_detail::cdModeMask);
+        v.FSize = Size;
+        return v;
     }
-    void shrink_to(size_t N) { Regrow(std::max(N, size())); }
-    void clear()
+    size_t size() const { return FSize; }
+    bool empty() const { return FSize == 0; }
+    uint16_t operator[](size_t I) const
     {
-        FData.clear();
-        FGapStart = FGap = 0;
+        switch (FMode) {
+        case easy_detail::cdWide:
+            return static_cast<const uint16_t*>(FPtr)[I];
+        case easy_detail::cdNarrow: {
+            const uint8_t b = static_cast<const uint8_t*>(FPtr)[I];
+            return b == 255 ? uint16_t{65535} : b;
+        }
+        default:
+            return FValue;
+        }
     }
-    void shrink_to_fit() { Regrow(size()); }
-    T& emplace_back()
+    const_iterator begin() const { return {this, 0}; }
+    const_iterator end() const { return {this, FSize}; }
+    uint16_t front() const { return (*this)[0]; }
+    uint16_t back() const { return (*this)[FSize - 1]; }
+    std::vector<uint16_t> ToVector() const { return std::vector<uint16_t>(begin(), end()); }
+    // Readers that keep the values as a vector of their own still compile (as a copy).
+    operator std::vector<uint16_t>() const { return ToVector(); }
+    friend bool operator==(const TEasyCharData& A, const TEasyCharData& B)
     {
-        insert(size(), T{});
-        return (*this)[size() - 1];
+        return std::equal(A.begin(), A.end(), B.begin(), B.end());
     }
-    void insert(size_t Pos, T&& Value)
+    friend bool operator==(const TEasyCharData& A, const std::vector<uint16_t>& B)
     {
-        if (FGap == 0)
-            Regrow(capacity() + std::max<size_t>(capacity() / 4, 4));
-        MoveGap(Pos);
-        FData[FGapStart] = std::move(Value);
-        ++FGapStart;
-        --FGap;
-    }
-    void erase(size_t Pos)
-    {
-        MoveGap(Pos);
-        FData[FGapStart + FGap] = T{};
-        ++FGap;
+        return std::equal(A.begin(), A.end(), B.begin(), B.end());
     }
 
 private:
-    void MoveGap(size_t Pos)
-    {
-        if (Pos < FGapStart)
-            std::move_backward(FData.begin() + static_cast<std::ptrdiff_t>(Pos),
-                               FData.begin() + static_cast<std::ptrdiff_t>(FGapStart),
-                               FData.begin() + static_cast<std::ptrdiff_t>(FGapStart + FGap));
-        else if (Pos > FGapStart)
-            std::move(FData.begin() + static_cast<std::ptrdiff_t>(FGapStart + FGap),
-                      FData.begin() + static_cast<std::ptrdiff_t>(Pos + FGap),
-                      FData.begin() + static_cast<std::ptrdiff_t>(FGapStart));
-        FGapStart = Pos;
-    }
-    void Regrow(size_t NewCapacity)
-    {
-        const size_t n = size();
-        if (NewCapacity < n)
-            NewCapacity = n;
-        if (NewCapacity == capacity())
-            return;
-        std::vector<T> data;
-        data.reserve(NewCapacity);
-        AdviseHugePages(data.data(), NewCapacity * sizeof(T));
-        data.resize(NewCapacity);
-        const size_t after = n - FGapStart;
-        std::move(FData.begin(), FData.begin() + static_cast<std::ptrdiff_t>(FGapStart), data.begin());
-        std::move(FData.end() - static_cast<std::ptrdiff_t>(after), FData.end(),
-                  data.end() - static_cast<std::ptrdiff_t>(after));
-        FData.swap(data);
-        FGap = NewCapacity - n;
-    }
-
-    std::vector<T> FData;
-    size_t FGapStart = 0;
-    size_t FGap = 0;
+    const void* FPtr = nullptr;
+    size_t FSize = 0;
+    uint16_t FValue = 0;
+    uint8_t FMode = easy_detail::cdWide;
 };
 
-} // namespace easy_detail
+// One line's per-character values and tokenizer states, as the line store keeps them.
+// CharData hands out a reference for writing, used like a vector of 16-bit values; it stays
+// valid until the store inserts, deletes or loads lines.
+class TEasyCharDataRef {
+public:
+    TEasyCharDataRef() = default;
+    TEasyCharDataRef(TEasyCharDataRef&& Other) noexcept { Take(Other); }
+    TEasyCharDataRef& operator=(TEasyCharDataRef&& Other) noexcept
+    {
+        if (this != &Other) {
+            Release();
+            Take(Other);
+        }
+        return *this;
+    }
+    TEasyCharDataRef(const TEasyCharDataRef&) = delete;
+    TEasyCharDataRef& operator=(const TEasyCharDataRef&) = delete;
+    ~TEasyCharDataRef() { Release(); }
 
-// The text of a document as lines. Lines loaded from a stream keep their text in one
-// shared block until they are changed; the per-character data, a line's own text and
-// its object are allocated on first use, so that a large file costs little beyond
-// its bytes.
+    size_t size() const { return Count; }
+    bool empty() const { return Count == 0; }
+    uint16_t* data();
+    uint16_t* begin() { return data(); }
+    uint16_t* end() { return data() + size(); }
+    uint16_t& operator[](size_t I) { return data()[I]; }
+    uint16_t& front() { return data()[0]; }
+    uint16_t& back() { return data()[Count - 1]; }
+    // New values are 0 (as a vector's), or Value.
+    void resize(size_t N) { resize(N, 0); }
+    void resize(size_t N, uint16_t Value);
+    void assign(size_t N, uint16_t Value);
+    void assign(const uint16_t* First, const uint16_t* Last);
+    template <class It>
+    void assign(It First, It Last)
+    {
+        const std::vector<uint16_t> values(First, Last);
+        assign(values.data(), values.data() + values.size());
+    }
+    // Inserts values before Pos (a pointer into these values); returns where they start.
+    template <class It>
+    uint16_t* insert(uint16_t* Pos, It First, It Last)
+    {
+        const std::vector<uint16_t> values(First, Last);
+        return InsertValues(static_cast<size_t>(Pos - data()), values.data(), values.size());
+    }
+    uint16_t* insert(uint16_t* Pos, size_t N, uint16_t Value)
+    {
+        const std::vector<uint16_t> values(N, Value);
+        return InsertValues(static_cast<size_t>(Pos - data()), values.data(), N);
+    }
+    uint16_t* erase(uint16_t* First, uint16_t* Last);
+    void push_back(uint16_t Value) { resize(Count + size_t{1}, Value); }
+    void clear() { resize(0); }
+    operator TEasyCharData() const;
+
+private:
+    friend class TEasyStrings;
+    // Turns narrow or uniform values into 16-bit ones.
+    void Widen();
+    // Gives the allocation back (no values after).
+    void Release();
+    void Take(TEasyCharDataRef& Other)
+    {
+        Data = Other.Data;
+        Count = Other.Count;
+        StartState = Other.StartState;
+        EndState = Other.EndState;
+        Other.Data = 0;
+        Other.Count = 0;
+    }
+    uint16_t* InsertValues(size_t At, const uint16_t* Values, size_t N);
+
+    uintptr_t Data = 0;  // owned allocation (wide or narrow) or a uniform value; see the modes
+    uint32_t Count = 0;
+    uint16_t StartState = 0;
+    uint16_t EndState = 0;
+};
+
+
+// The text of a document as lines, kept in blocks of a bounded number of lines, so that
+// inserting or deleting a run of k lines costs O(k + log n). Lines loaded from a stream keep
+// their text in one shared block until they are changed; per-character values, states,
+// objects and paragraph indices are kept per block only once some line of it has them, so
+// that a large file costs little beyond its bytes.
 class TEasyStrings : public TStrings {
 public:
     TEasyStrings();
@@ -136,7 +240,7 @@ public:
     std::string ClassName() const override { return "TEasyStrings"; }
 
     // ---- the TStrings contract (changing operations ignore bad indices) ----
-    int GetCount() const override { return static_cast<int>(FLines.size()); }
+    int GetCount() const override { return FCount; }
     std::string Get(int Index) const override;
     void Put(int Index, const std::string& S) override;
     TObject* GetObject(int Index) const override;
@@ -148,8 +252,14 @@ public:
     void Delete(int Index) override;
     void Clear() override;
     void Exchange(int Index1, int Index2) override;
-    int GetCapacity() const override { return static_cast<int>(FLines.capacity()); }
+    int GetCapacity() const override { return static_cast<int>(FCapacity); }
     void SetCapacity(int NewCapacity) override;
+
+    // Put that takes the text over (no copy of a long line).
+    void Store(int Index, std::string S);
+    // Runs of lines as one change: O(k + log n). The hook sees each inserted line.
+    void InsertLines(int Index, const std::vector<std::string>& Lines);
+    void DeleteLines(int Index, int Count);
 
     // Lines split at CR, LF and CR LF; a final break adds no line; every other byte is kept.
     // One change bracket, linear in the size.
@@ -173,9 +283,13 @@ public:
     // ---- per-line data (no change events; bad indices read as a new line's values) ----
     std::string GetRawText(int Index) const { return std::string(RawView(Index)); }
     std::string_view RawView(int Index) const;
-    const std::vector<uint16_t>& GetCharData(int Index) const;
-    // The line's CharData for writing (allocated on first use); Index must be valid.
-    std::vector<uint16_t>& CharData(int Index);
+    TEasyCharData GetCharData(int Index) const;
+    // The line's CharData for writing; Index must be valid.
+    TEasyCharDataRef& CharData(int Index);
+    // Count copies of Value as the line's CharData, without an allocation.
+    void FillCharData(int Index, size_t Count, uint16_t Value);
+    // Keeps the line's CharData in its smallest form: one value, or a byte each where all fit.
+    void CompactCharData(int Index);
     void SetCharData(int Index, std::vector<uint16_t> Data);
     // CharData as bytes, two per character (low byte first).
     std::string GetCharDataText(int Index) const;
@@ -213,6 +327,9 @@ public:
     int LineToRow(int Index);
     int RowToLine(int Row);
 
+    // The most lines one block holds.
+    static constexpr size_t BlockLines = 256;
+
 protected:
     void SetUpdateState(bool Updating) override;
     virtual void Changing();
@@ -220,48 +337,78 @@ protected:
     void RecordChange(int From, int To);
 
 private:
-    struct TLineExtra {
-        std::unique_ptr<char[]> OwnText;  // the text of a line that is not in the shared block
-        std::vector<uint16_t> CharData;
-        TObject* Data = nullptr;
-    };
+    // Bits of a line record.
+    static constexpr uint8_t bSliced = 1;  // Text lies in the shared block
+    static constexpr uint8_t bOwned = 2;   // Text is the line's own allocation
     struct TLineRec {
-        const char* Text = nullptr;  // into the shared block or into Extra->OwnText
+        const char* Text = nullptr;
         uint32_t Length = 0;
-        uint16_t EndState = 0;
-        uint16_t StartState = 0;
         uint8_t Flags = 0;
         uint8_t Hidden = 0;
         uint8_t Level = 0;
-        uint8_t Sliced = 0;  // Text lies in the shared block
+        uint8_t Bits = 0;
+    };
+    using TLineTok = TEasyCharDataRef;
+    struct TLineRare {
+        TObject* Data = nullptr;
         uint16_t ParaIndex = 65535;
         uint16_t ParaIndex2 = 65535;
-        std::unique_ptr<TLineExtra> Extra;
+    };
+    struct TBlock;
+    // A line's place: its block's position in the block list and the line's within it.
+    struct TPlace {
+        size_t Block;
+        size_t Offset;
     };
 
-    bool Valid(int Index) const { return Index >= 0 && Index < GetCount(); }
-    TLineExtra& ExtraOf(TLineRec& Rec);
+    bool Valid(int Index) const { return Index >= 0 && Index < FCount; }
+    TPlace Locate(int Index) const;
+    TLineRec& Rec(int Index);
+    const TLineRec& Rec(int Index) const;
+    const TLineTok* TokOf(int Index) const;
+    TLineTok& TokFor(int Index);
+    const TLineRare* RareOf(int Index) const;
+    TLineRare& RareFor(int Index);
     void StoreText(TLineRec& Rec, std::string&& S);
-    void ReleaseSlice(TLineRec& Rec);
+    void ReleaseText(TLineRec& Rec);
+    void ReleaseLine(TBlock& Block, size_t Offset);
+    // Opens Count default lines before Index (the counts and the block index follow).
+    void OpenLines(int Index, size_t Count);
+    void RemoveLines(int Index, size_t Count);
+    void MergeAround(size_t Block);
+    void BlocksChangedFrom(size_t Block);
     void InsertLine(int Index, std::string S, TObject* AObject);
     void ClearLines();
     void LoadBlock(std::unique_ptr<char[]> Block, size_t Size);
     void GrowFor(size_t Needed);
     void RebuildHiddenLines() const;
     void EnsureHiddenLines() const;
+    void ShiftHidden(int Index, int Delta);
+    void FlushHiddenShift() const;
     void SetVisible(int Index, bool Visible);
     void UpdateBlock(int Index);
+    template <class F>
+    void ForEachLine(F&& Visit) const;
 
     // The fold operations' bracket: FoldingUpdate, OnChanging, OnChange, changed range.
     class TFoldBracket;
 
-    easy_detail::TGapArray<TLineRec> FLines;
+    std::vector<std::unique_ptr<TBlock>> FBlocks;
+    // First line of each block; entries before FStartsValid are up to date.
+    mutable std::vector<int> FStarts;
+    mutable size_t FStartsValid = 0;
+    mutable size_t FLastBlock = 0;  // the block of the last look-up
+    int FCount = 0;
+    size_t FCapacity = 0;
     std::unique_ptr<char[]> FBlock;  // text of loaded lines not changed since
     size_t FBlockRefs = 0;
     // The hidden list caches the Hidden bytes: changes it can't take cheaply (a mark in
-    // the middle) mark it stale, and the next reader rebuilds it in one pass.
+    // the middle) mark it stale, and the next reader rebuilds it in one pass. Inserted or
+    // deleted runs at one place shift the marks behind them once, when the list is next read.
     mutable TEasyVisibleLinesList FHiddenLines;
     mutable bool FHiddenStale = false;
+    mutable int FShiftAt = 0;     // marks at or after this line (before the shift) ...
+    mutable int FShiftBy = 0;     // ... move by this; a negative shift first drops [FShiftAt, FShiftAt - FShiftBy)
     bool FHiddenLinesEnabled = false;
     bool FFoldingUpdate = false;
 };

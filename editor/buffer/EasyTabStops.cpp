@@ -93,11 +93,16 @@ int TTabStopList::CharToDisplay(std::string_view Line, int X) const
         return X;
     int64_t disp = 0;
     size_t end = std::min(static_cast<size_t>(X), Line.size());
-    for (size_t i = 0; i < end; ++i) {
-        if (Line[i] == '\t')
-            disp = NextTabStop(Saturate(disp));
-        else
-            ++disp;
+    // Runs without a tab are counted in one step (a long line is mostly such a run).
+    for (size_t i = 0; i < end;) {
+        const size_t tab = Line.substr(0, end).find('\t', i);
+        if (tab == std::string_view::npos) {
+            disp += static_cast<int64_t>(end - i);
+            break;
+        }
+        disp += static_cast<int64_t>(tab - i);
+        disp = NextTabStop(Saturate(disp));
+        i = tab + 1;
     }
     return Saturate(disp + (static_cast<int64_t>(X) - static_cast<int64_t>(end)));
 }
@@ -107,20 +112,28 @@ int TTabStopList::DisplayToChar(std::string_view Line, int Col, int& Offset, int
     Offset = 0;
     TabWidth = 0;
     int64_t disp = 0;
-    for (size_t i = 0; i < Line.size(); ++i) {
+    for (size_t i = 0; i < Line.size();) {
         if (Col <= disp)
             return static_cast<int>(i);
-        if (Line[i] == '\t') {
-            int64_t next = NextTabStop(Saturate(disp));
-            if (Col < next) {
-                Offset = Saturate(Col - disp);
-                TabWidth = Saturate(next - disp - 1);
-                return static_cast<int>(i);
-            }
-            disp = next;
-        } else {
-            ++disp;
+        // A run without a tab is passed in one step (a long line is mostly such a run).
+        size_t tab = Line.find('\t', i);
+        if (tab == std::string_view::npos)
+            tab = Line.size();
+        const int64_t run = static_cast<int64_t>(tab - i);
+        if (Col <= disp + run)
+            return Saturate(static_cast<int64_t>(i) + (Col - disp));
+        disp += run;
+        i = tab;
+        if (i == Line.size())
+            break;
+        int64_t next = NextTabStop(Saturate(disp));
+        if (Col < next) {
+            Offset = Saturate(Col - disp);
+            TabWidth = Saturate(next - disp - 1);
+            return static_cast<int>(i);
         }
+        disp = next;
+        ++i;
     }
     return Saturate(static_cast<int64_t>(Line.size()) + (Col - disp));
 }

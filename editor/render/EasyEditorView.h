@@ -3,8 +3,10 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
+#include "editor/buffer/EasyStrings.h"
 #include "platform/Graphics.h"
 #include "platform/Types.h"
 
@@ -153,6 +155,23 @@ public:
     virtual bool HiddenLinesUsed() const { return false; }
     virtual int LineToVisible(int Line) const { return Line; }
     virtual int VisibleToLine(int Index) const { return Index; }
+
+    // LineText without a copy where the view can give one: valid until the text changes or
+    // the next call. By default a copy of LineText kept here.
+    virtual std::string_view LineView(int Line) const
+    {
+        FLineViewBuffer = LineText(Line);
+        return FLineViewBuffer;
+    }
+    // LineTokens as a view (empty for none), valid as LineView.
+    virtual TEasyCharData LineTokenView(int Line) const
+    {
+        const std::vector<uint16_t>* tokens = LineTokens(Line);
+        return tokens ? TEasyCharData(tokens->data(), tokens->size()) : TEasyCharData();
+    }
+
+protected:
+    mutable std::string FLineViewBuffer;
 };
 
 } // namespace pendrel

@@ -449,8 +449,7 @@ void TEasyPainter::PaintDisplayLine(int Line, int Start, int End, TRect& Rect, b
             break;
         }
     }
-    const std::string text = FEditor.LineText(Line);
-    const int textEnd = std::min<int64_t>(End, static_cast<int64_t>(text.size()));
+    const int textEnd = std::min<int64_t>(End, static_cast<int64_t>(FEditor.LineView(Line).size()));
     const bool selBeyond = hasSel && opts.Contains(TEasyEditorOption::eoSelectBeyondEol) && selTo > textEnd;
 
     // The current line.
@@ -540,7 +539,7 @@ void TEasyPainter::PaintDisplayLine(int Line, int Start, int End, TRect& Rect, b
 
 int TEasyPainter::PaintLineText(int Line, int Start, int End, const TRect& LineRect, int X)
 {
-    const std::string text = FEditor.LineText(Line);
+    const std::string_view text = FEditor.LineView(Line);
     const int n = static_cast<int>(std::min<size_t>(text.size(), static_cast<size_t>(INT_MAX)));
     const int s = std::clamp(Start, 0, n);
     const int e = std::clamp(End, s, n);
@@ -550,7 +549,7 @@ int TEasyPainter::PaintLineText(int Line, int Start, int End, const TRect& LineR
     TEasyEditorColors* colors = FEditor.Colors();
     TCustomEasyParser* parser = FEditor.Parser();
     const bool byTokens = parser || LiveSpell || HighlightUrls;
-    const std::vector<uint16_t>* tokens = byTokens ? FEditor.LineTokens(Line) : nullptr;
+    const TEasyCharData tokens = byTokens ? FEditor.LineTokenView(Line) : TEasyCharData();
     const bool drawStyle = byTokens && FEditor.HasDrawStyleHandler();
 
     // Explicit colours: the line style's pair.
@@ -585,8 +584,8 @@ int TEasyPainter::PaintLineText(int Line, int Start, int End, const TRect& LineR
     };
     auto tokenAt = [&](int i) -> int {
         int t = EasyNoToken;
-        if (tokens && i < static_cast<int>(tokens->size()))
-            t = (*tokens)[static_cast<size_t>(i)];
+        if (i < static_cast<int>(tokens.size()))
+            t = tokens[static_cast<size_t>(i)];
         if (drawStyle)
             FEditor.GetDrawStyle(Line, i, t);
         return t;

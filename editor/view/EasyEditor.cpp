@@ -741,6 +741,19 @@ std::string TCustomEasyEdit::LineText(int Line) const
     return Line >= 0 && Line < s.LineCount() ? s.Strings().Get(Line) : std::string();
 }
 
+std::string_view TCustomEasyEdit::LineView(int Line) const
+{
+    const TCustomEasyEditSource& s = EditSource();
+    if (Line < 0 || Line >= s.LineCount())
+        return {};
+    // The source's hook changes only lines with tabs, and those only with srUseTab.
+    const std::string_view raw = s.Strings().RawView(Line);
+    if (!s.HasOption(SO::srUseTab) || raw.find('\t') == std::string_view::npos)
+        return raw;
+    FLineViewBuffer = s.Strings().Get(Line);
+    return FLineViewBuffer;
+}
+
 bool TCustomEasyEdit::SourceLiveSpell() const { return EditSource().SpellActive(); }
 
 bool TCustomEasyEdit::SourceHighlightUrls() const { return EditSource().HasOption(SO::srHighlightUrls); }
@@ -756,23 +769,24 @@ int TCustomEasyEdit::DisplayToChar(int Line, int Column) const
     return s.TabStopList().DisplayToChar(s.Strings().RawView(Line), Column, offset, width);
 }
 
-const std::vector<uint16_t>* TCustomEasyEdit::LineTokens(int Line) const
+TEasyCharData TCustomEasyEdit::LineTokenView(int Line) const
 {
     TCustomEasyEditSource& s = EditSource();
     if (Line < 0 || Line >= s.LineCount())
-        return nullptr;
+        return {};
     if (!s.Parser() && !s.SpellActive() && !s.UrlMarkingActive())
-        return nullptr;
+        return {};
     if (Line >= s.ParsedCount)
         s.ParseUpTo(Line);
-    const std::vector<uint16_t>& data = s.Strings().GetCharData(Line);
+    const TEasyCharData data = s.Strings().GetCharData(Line);
     if (data.empty())
-        return nullptr;
+        return {};
     const std::string_view raw = s.Strings().RawView(Line);
     if (!s.HasOption(SO::srUseTab) || raw.find('\t') == std::string_view::npos)
-        return &data;
+        return data;
     // The painter reads the text with tabs widened: each tab's value spreads over its columns.
-    const size_t shown = LineText(Line).size();
+    // (Not through LineView: a caller may hold the view it gave.)
+    const size_t shown = s.Strings().Get(Line).size();
     FExpandedTokens.clear();
     FExpandedTokens.reserve(shown);
     const TTabStopList& stops = s.TabStopList();
@@ -785,6 +799,17 @@ const std::vector<uint16_t>* TCustomEasyEdit::LineTokens(int Line) const
         }
         FExpandedTokens.insert(FExpandedTokens.end(), std::min(width, shown - FExpandedTokens.size()), value);
     }
+    return {FExpandedTokens.data(), FExpandedTokens.size()};
+}
+
+const std::vector<uint16_t>* TCustomEasyEdit::LineTokens(int Line) const
+{
+    const TEasyCharData data = LineTokenView(Line);
+    if (data.empty())
+        return nullptr;
+    // A view of the store's values is copied; widened values are here already.
+    std::vector<uint16_t> values = data.ToVector();
+    FExpandedTokens.swap(values);
     return &FExpandedTokens;
 }
 

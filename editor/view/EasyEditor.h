@@ -393,6 +393,7 @@ public:
     bool Overwrite() const override { return FOverwrite; }
     int LineCount() const override { return EditSource().LineCount(); }
     std::string LineText(int Line) const override;
+    std::string_view LineView(int Line) const override;
     bool SourceLiveSpell() const override;
     bool SourceHighlightUrls() const override;
     bool SourceUseTab() const override;
@@ -420,6 +421,7 @@ public:
     void UpdateTextStart() override;
     TCustomEasyEditSource* Source() const override { return &EditSource(); }
     const std::vector<uint16_t>* LineTokens(int Line) const override;
+    TEasyCharData LineTokenView(int Line) const override;
     TEasyWrapList* WrapList() const override { return FWrapList.get(); }
     TPoint CaretPos() const override { return EditSource().Caret(); }
     TPoint SearchMatchStart() const override { return FMatchRect.TopLeft(); }

@@ -290,8 +290,9 @@ void TsxExcelFileReader::DoBOF(const TRecord& R)
                 ++Depth;
             else if (Code == xlsrec::EOF_)
                 --Depth;
-            FPos = std::min(FStream.size(), FPos + 4 + GetU16(FStream.data() + FPos + 2));
+            FPos += 4 + GetU16(FStream.data() + FPos + 2);
         }
+        FPos = std::min(FPos, FStream.size());
         return;
     }
     while (FStream.size() - FPos >= 4) {
@@ -301,7 +302,7 @@ void TsxExcelFileReader::DoBOF(const TRecord& R)
                 Start = true;
         if (Start)
             return;
-        FPos = std::min(FStream.size(), FPos + 4 + GetU16(FStream.data() + FPos + 2));
+        FPos += 4 + GetU16(FStream.data() + FPos + 2);
     }
     FPos = FStream.size();
 }

@@ -227,5 +227,58 @@ TEST(WrapList, RequestsMissingRowsWithLookAhead)
     EXPECT_EQ(w.Count(), 0);
 }
 
+
+TEST(TabStops, ColumnMappingMatchesACharByCharWalk)
+{
+    // Runs without tabs are passed in one step; the result is that of walking each character.
+    TTabStopList t;
+    t.SetTabStops("3 7 12");
+    auto walkDisplay = [&t](std::string_view Line, int X) {
+        int64_t disp = 0;
+        const size_t end = std::min(static_cast<size_t>(std::max(X, 0)), Line.size());
+        for (size_t i = 0; i < end; ++i)
+            disp = Line[i] == '\t' ? t.NextTabStop(static_cast<int>(disp)) : disp + 1;
+        return X <= 0 ? X : static_cast<int>(disp + (X - static_cast<int64_t>(end)));
+    };
+    auto walkChar = [&t](std::string_view Line, int Col, int& Offset, int& Width) {
+        Offset = Width = 0;
+        int64_t disp = 0;
+        for (size_t i = 0; i < Line.size(); ++i) {
+            if (Col <= disp)
+                return static_cast<int>(i);
+            if (Line[i] == '\t') {
+                const int64_t next = t.NextTabStop(static_cast<int>(disp));
+                if (Col < next) {
+                    Offset = static_cast<int>(Col - disp);
+                    Width = static_cast<int>(next - disp - 1);
+                    return static_cast<int>(i);
+                }
+                disp = next;
+            } else {
+                ++disp;
+            }
+        }
+        return static_cast<int>(static_cast<int64_t>(Line.size()) + (Col - disp));
+    };
+    uint32_t seed = 99;
+    auto next = [&seed](uint32_t N) {
+        seed = seed * 1664525u + 1013904223u;
+        return (seed >> 8) % N;
+    };
+    for (int round = 0; round < 3000; ++round) {
+        std::string line;
+        const uint32_t length = next(30);
+        for (uint32_t i = 0; i < length; ++i)
+            line += next(4) == 0 ? '\t' : 'a';
+        const int x = static_cast<int>(next(40)) - 2;
+        ASSERT_EQ(t.CharToDisplay(line, x), walkDisplay(line, x)) << "'" << line << "' " << x;
+        int o1 = 0, w1 = 0, o2 = 0, w2 = 0;
+        const int col = static_cast<int>(next(60)) - 2;
+        ASSERT_EQ(t.DisplayToChar(line, col, o1, w1), walkChar(line, col, o2, w2)) << "'" << line << "' " << col;
+        ASSERT_EQ(o1, o2);
+        ASSERT_EQ(w1, w2);
+    }
+}
+
 } // namespace
 } // namespace pendrel

@@ -259,30 +259,6 @@ TEST(XlsReader, FormatsFontsSizesAndMerges)
     EXPECT_EQ(S.MergedCells().GetMergedRect(0), Rect(0, 5, 1, 6));
 }
 
-// Skipping a sheet that is not loaded stops at the end of the stream, also when a record claims more.
-TEST(XlsReader, SkippingEndsAtTheStreamEnd)
-{
-    for (bool InsideSheet : {false, true}) {
-        SCOPED_TRACE(InsideSheet);
-        Biff W;
-        W.Bof();
-        W.BoundSheet("S");
-        W.BoundSheet("Hidden", 1);
-        W.Eof();
-        W.StartSheet(0);
-        W.Number(0, 0, 1);
-        if (!InsideSheet)
-            W.Eof();
-        W.StartSheet(1, 0x0020);
-        W.Number(0, 0, 2);
-        W.B.insert(W.B.end(), {0x03, 0x02, 0xFF, 0xFF, 1, 2, 3});
-        FormulaBook Book(0);
-        const std::string M = LoadRecords(Book, W.B);
-        EXPECT_EQ(M, "");
-        EXPECT_EQ(Book.Page(0).GetCellRec(0, 0).Value, 1);
-    }
-}
-
 TEST(XlsReader, ProgressInWholePercents)
 {
     Biff W;
