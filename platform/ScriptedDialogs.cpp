@@ -325,4 +325,19 @@ int TScriptedDialogs::ShowModal(const std::string& FormName)
     return Take(std::move(call)).Result;
 }
 
+int TScriptedDialogs::ShowModal(IModalForm& Form)
+{
+    TDialogCall call;
+    call.Kind = TDialogKind::dkShowModal;
+    call.Text = Form.FormName();
+    IModalForm* const outer = FLiveForm;
+    FLiveForm = &Form;
+    struct TRestore {
+        IModalForm*& Live;
+        IModalForm* Outer;
+        ~TRestore() { Live = Outer; }
+    } restore{FLiveForm, outer};
+    return Take(std::move(call)).Result;
+}
+
 } // namespace pendrel

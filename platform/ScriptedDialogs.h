@@ -109,6 +109,10 @@ public:
     bool FontDialog(TFontDialogParams& Params) override;
     bool ColorDialog(TColor& Color) override;
     int ShowModal(const std::string& FormName) override;
+    // Recorded as ShowModal with the form's name; the form stays live while WhileAsked runs.
+    int ShowModal(IModalForm& Form) override;
+    // The form of the ShowModal being answered, or nullptr (a named form has no object here).
+    IModalForm* LiveForm() const { return FLiveForm; }
     void ShowException(const std::string& Msg) override;
 
 private:
@@ -121,6 +125,7 @@ private:
     std::deque<TDialogAnswer> FAnswers;
     std::vector<TDialogCall> FCalls;
     std::vector<std::string> FFailures;
+    IModalForm* FLiveForm = nullptr;
 };
 
 } // namespace pendrel

@@ -23,6 +23,7 @@ public:
     bool FontDialog(TFontDialogParams&) override { return false; }
     bool ColorDialog(TColor&) override { return false; }
     int ShowModal(const std::string&) override { return mrCancel; }
+    int ShowModal(IModalForm&) override { return mrCancel; }
 };
 
 std::unique_ptr<IDialogService>& DialogSlot()

@@ -40,6 +40,20 @@ struct TFontDialogParams {
     bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
 };
 
+// A custom form the program builds itself (a widget class of the application), run by the
+// dialog service so that tests can script it like any other dialog.
+class IModalForm {
+public:
+    virtual ~IModalForm() = default;
+    // The form's class name, as registrations and test scripts know it ("TFrmFindDlg").
+    virtual std::string FormName() const = 0;
+    // Shows the form modally and answers its modal result (mrCancel when it was closed).
+    virtual int Run() = 0;
+    // A modeless form is only shown and runs its operations itself.
+    virtual bool IsModeless() const { return false; }
+    virtual void Show() {}
+};
+
 // The one way the program asks the user anything. The Qt implementation shows real
 // dialogs; tests install a scripted one.
 class IDialogService {
@@ -55,6 +69,8 @@ public:
     virtual bool ColorDialog(TColor& Color) = 0;
     // A custom modal form known by name; returns its modal result.
     virtual int ShowModal(const std::string& FormName) = 0;
+    // A form the caller made; returns its modal result.
+    virtual int ShowModal(IModalForm& Form) { return Form.Run(); }
     // The standard exception box: Msg as it is, the application title as caption, the error
     // icon and OK. Services without a box of their own show an error message instead.
     virtual void ShowException(const std::string& Msg)

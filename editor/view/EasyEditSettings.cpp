@@ -648,6 +648,8 @@ bool SearchText(TEasySearchSettings& Settings, const TStrings& Lines, TPoint& Po
     if (count == 0)
         return false;
     const bool forward = Settings.Direction() == TEasySearchDirection::srForward;
+    // A forward search from the scope's start may find an anchor on the first line.
+    const bool fromScopeStart = forward && Settings.FirstSearch() && Settings.Origin() == TEasySearchOrigin::sgEntireScope;
     if (Settings.FirstSearch()) {
         if (Settings.Origin() == TEasySearchOrigin::sgEntireScope) {
             if (forward)
@@ -669,7 +671,8 @@ bool SearchText(TEasySearchSettings& Settings, const TStrings& Lines, TPoint& Po
         return SearchLines(Settings.TextToFind(), Lines, options, Delimiters, Pos, Len);
 
     TEasyRegExpr matcher(Settings.TextToFind(), Settings.CaseSensitive());
-    if (matcher.IsAnchorOnly())
+    // An anchor found at the caret would be found there again: start one column on.
+    if (matcher.IsAnchorOnly() && !fromScopeStart)
         Pos.X += forward ? 1 : -1;
     const TPoint start = Pos;
     TEasySearchCompare compare = [&matcher](const std::string& Line, int& Column, bool Forward, int& MatchLen) {
@@ -681,7 +684,7 @@ bool SearchText(TEasySearchSettings& Settings, const TStrings& Lines, TPoint& Po
     if (!SearchLines(Settings.TextToFind(), Lines, options, Delimiters, Pos, Len, compare))
         return false;
     // An empty match where the search began would be found again and again: step past it.
-    if (forward && Len == 0 && Pos.X == start.X && Pos.Y == start.Y) {
+    if (forward && Len == 0 && Pos.X == start.X && Pos.Y == start.Y && !fromScopeStart) {
         const int length = static_cast<int>(std::min<size_t>(Lines.Get(Pos.Y).size(), INT_MAX - 1));
         if (length > Pos.X)
             ++Pos.X;

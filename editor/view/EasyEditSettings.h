@@ -135,6 +135,13 @@ public:
     static constexpr const char* SettingsClassName = "TEasySearchSettings";
     // SetDefaults, then Load.
     TEasySearchSettings();
+    // Settings that never read or write the store (the incremental search's own).
+    struct TNoStore {};
+    explicit TEasySearchSettings(TNoStore)
+    {
+        SetDefaults();
+        SaveOnDestroy = false;
+    }
     // Saves first.
     ~TEasySearchSettings() override;
     std::string ClassName() const override { return SettingsClassName; }

@@ -24,6 +24,7 @@
 #include "platform/Classes.h"
 #include "platform/EditorHost.h"
 #include "platform/Graphics.h"
+#include "platform/Services.h"
 #include "platform/Types.h"
 
 namespace pendrel {
@@ -92,10 +93,10 @@ using TEasyAutoCompleteEvent =
 using TEasyDisplayHintEvent = std::function<void(TObject* Sender, std::string& S, char AKey, bool& AllowPopup)>;
 using TEasyFileProgressEvent = std::function<void(TObject* Sender, int Pos, int Size)>;
 using TEasyGetFormattingMarkEvent = std::function<void(TObject* Sender, uint8_t Kind, char& Mark)>;
-// Dialog events carry the dialog as an opaque object (dialogs come with find and replace).
-using TEasyAfterCreateDialogEvent = std::function<void(TObject* Sender, uint8_t Code, TObject* Form)>;
+// The find, replace and go-to dialogs: a form the handler supplies, shown through the dialog service.
+using TEasyAfterCreateDialogEvent = std::function<void(TObject* Sender, uint8_t Code, IModalForm* Form)>;
 using TEasyBeforeCreateDialogEvent =
-    std::function<void(TObject* Sender, uint8_t Code, TObject*& Form, bool& Modal, bool& Handled)>;
+    std::function<void(TObject* Sender, uint8_t Code, IModalForm*& Form, bool& Modal, bool& Handled)>;
 
 class TCustomEasyEdit : public TComponent,
                         public IEasyEditorView,
@@ -592,12 +593,8 @@ public:
     void UndoCommand(uint8_t Code);
     void ToggleCommand(uint8_t Code);
     void GotoMatchingBracket(uint8_t Code = 0);
-    // Find, replace, go-to, templates and incremental search come later; their keys are consumed.
-    virtual void ShowEditDialog(uint8_t Code) {}
-    virtual void FindNext(uint8_t Code) {}
     // The templates named by the word at the caret: inserted when one matches, else listed.
     virtual void ShowCodeTemplates(uint8_t Code);
-    virtual void StartIncrementalSearch(uint8_t Code) {}
     void Undo();
     void Redo();
 
@@ -647,6 +644,51 @@ protected:
     std::unique_ptr<TEasyKeyList> FKeyList;
     bool FPopupAllowed = false;
     // End of key dispatch, typing and caret movement
+
+public:
+    // Find, replace, go-to and incremental search: editor/assist/EasyEditorSearch.cpp
+    // The dialog registry of codes 26 (find), 27 (replace) and 28 (go to line): the form name
+    // shown by name through the dialog service, and a form object used instead when set.
+    static std::string& DialogClass(uint8_t Code);
+    static IModalForm*& DialogInstance(uint8_t Code);
+    // The form for Code: Form (an object) or FormName (by name); True when one is available.
+    virtual bool CreateDialog(uint8_t Code, IModalForm*& Form, std::string& FormName, bool& Modal);
+    // 26 find, 27 replace, 28 go to line.
+    virtual void ShowEditDialog(uint8_t Code);
+    // Repeats the last search (26) or replace (27).
+    virtual void FindNext(uint8_t Code);
+    // One search with the global settings; Len receives the match's length.
+    bool SearchText(int& Len, bool Silent);
+    // Shows a match at Pos (column 1-based, line relative to the scope).
+    void ShowFound(TEasySearchScope Scope, bool Forward, int Len, TPoint Pos);
+    // Replaces one match or all of them; Count receives the replacements made.
+    bool DoReplace(int& Count);
+    virtual void StartIncrementalSearch(uint8_t Code = 0);
+    bool IncSearchActive() const { return FIncSearchActive != 0; }
+    const std::string& IncSearchText() const { return FIncSearchText; }
+    bool IncSearchBusy() const { return FIncSearchBusy != 0; }
+    // The incremental search's own settings, made on first use.
+    TEasySearchSettings& IncSearchSettings();
+
+protected:
+    bool ReplaceOne(int& Count, bool& Found);
+    bool ReplaceAllLoop(int& Count);
+    // A typed character extends the incremental pattern; Backspace shortens it.
+    void IncSearchType(char Key);
+    void IncSearchBackspace();
+    void IncSearchNext();
+    // Searches Pattern with the incremental settings from Start (0-based); True when shown.
+    bool IncSearchFrom(const std::string& Pattern, TPoint Start, bool Forward);
+    // Reports csIncrementalSearchChanged through the source.
+    void ReportIncSearchChanged();
+    std::unique_ptr<TEasySearchSettings> FIncSearchSettings;
+    // Replace All's guard against empty matches: where the last replacement ended (forward) or
+    // began (backward); valid while FReplaceGuardSet.
+    TPoint FReplaceGuard;
+    bool FReplaceGuardSet = false;
+    // Extra change brackets opened by an All answer, closed when DoReplace ends.
+    int FAllBrackets = 0;
+    // End of find, replace, go-to and incremental search
 
 public:
     // Editing commands, clipboard and block insertion: EasyEditorCommands.cpp

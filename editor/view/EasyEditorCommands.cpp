@@ -106,16 +106,17 @@ std::string Capitalize(std::string S, const TCharSet& Delimiters)
 void TCustomEasyEdit::DeleteText(uint8_t Code)
 {
     TCustomEasyEditSource& s = EditSource();
+    // Backspace during an incremental search shortens its pattern (a found text may be selected).
+    if (Code == 2 && FIncSearchActive != 0 && !FIncSearchText.empty()) {
+        IncSearchBackspace();
+        return;
+    }
     if (FBlockMode != BM::bmNone && !HasOption(EO::eoPersistentBlocks)) {
         ClearSelection();
         return;
     }
     switch (Code) {
     case 2: {
-        if (FIncSearchActive != 0 && !FIncSearchText.empty()) {
-            FIncSearchText.pop_back();
-            return;
-        }
         TSourceEditScope scope(s, opDelete);
         const TPoint c = s.Caret();
         if (c.X > 0) {
@@ -249,7 +250,7 @@ void TCustomEasyEdit::EditKeyCommand(uint8_t Code)
         break;
     }
     case 17:
-        FIncSearchActive = 0;
+        EndIncrementalSearch();
         s.KeyNotification(17);
         break;
     case 18: {

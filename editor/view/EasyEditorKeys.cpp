@@ -140,7 +140,7 @@ void TCustomEasyEdit::KeyPress(char& Key)
     if (FHost)
         FHost->KillTimer(AutoCompleteTimerId);
     if (FIncSearchActive) {
-        FIncSearchText += Key;
+        IncSearchType(Key);
         return;
     }
     TypeText(std::string(1, Key));
@@ -258,12 +258,6 @@ void TCustomEasyEdit::SetEditorOverwrite(bool Value)
 }
 
 // ---- caret movement ----------------------------------------------------------------------------
-void TCustomEasyEdit::EndIncrementalSearch()
-{
-    if (FIncSearchBusy == 0)
-        FIncSearchActive = 0;
-}
-
 void TCustomEasyEdit::MoveCaret(uint8_t Code)
 {
     EndIncrementalSearch();

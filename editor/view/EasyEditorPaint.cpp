@@ -1320,6 +1320,7 @@ void TCustomEasyEdit::SourceChanged(TObject*, intptr_t Info)
     int first = std::max(source.ChangeRect.Top, 0);
     int last = source.ChangeRect.Bottom < 0 ? first : std::max(source.ChangeRect.Bottom, first);
     const bool active = EasyActiveEditor(source) == this;
+    bool incSearchEnded = false;
     // 1.
     if (states.Contains(S::csCountChanged)) {
         LimitTopRow();
@@ -1349,8 +1350,12 @@ void TCustomEasyEdit::SourceChanged(TObject*, intptr_t Info)
             InvalidateLines(source.OldCaret.Y, source.OldCaret.Y);
             InvalidateLines(source.Caret().Y, source.Caret().Y);
         }
-        if (FIncSearchBusy == 0)
+        if (FIncSearchBusy == 0 && FIncSearchActive != 0) {
+            // Ended by a caret move or edit of its own: reported with this change.
             FIncSearchActive = 0;
+            FIncSearchText.clear();
+            incSearchEnded = true;
+        }
         if (SelectLock == 0 && !HasOption(TEasyEditorOption::eoPersistentBlocks) &&
             FBlockMode != TEasyBlockMode::bmNone)
             Unselect();
@@ -1405,7 +1410,13 @@ void TCustomEasyEdit::SourceChanged(TObject*, intptr_t Info)
             source.ParseUpTo(n);
     }
     // 9.
-    DoSourceChanged(states);
+    if (incSearchEnded) {
+        TEasyEditSourceStates reported = states;
+        reported.Include(S::csIncrementalSearchChanged);
+        DoSourceChanged(reported);
+    } else {
+        DoSourceChanged(states);
+    }
     // 10.
     if (states.Contains(S::csPositionChanged) || states.Contains(S::csEdit))
         DoSelectionChanged();

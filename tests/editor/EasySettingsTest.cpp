@@ -465,10 +465,13 @@ TEST_F(SearchTextTest, CaretAnchorAdvancesLineByLine)
     s.SetFirstSearch(true);
     TPoint pos{5, 2};
     int len = -1;
+    // From the scope's start the first line's anchor counts.
     ASSERT_TRUE(SearchText(s, *lines, pos, len, Delims));
-    EXPECT_EQ(pos, (TPoint{1, 1}));
+    EXPECT_EQ(pos, (TPoint{1, 0}));
     EXPECT_EQ(len, 0);
     EXPECT_FALSE(s.FirstSearch());
+    ASSERT_TRUE(SearchText(s, *lines, pos, len, Delims));
+    EXPECT_EQ(pos, (TPoint{1, 1}));
     ASSERT_TRUE(SearchText(s, *lines, pos, len, Delims));
     EXPECT_EQ(pos, (TPoint{1, 2}));
     EXPECT_FALSE(SearchText(s, *lines, pos, len, Delims));
