@@ -22,6 +22,7 @@
 #include "application/storage/PDStringHolder.h"
 #include "application/UBarItems.h"
 #include "application/UEditorForm.h"
+#include "application/dialogs/EasySearchDlg.h"
 #include "editor/convert/EasyHtmlExport.h"
 #include "editor/convert/EasyRtfExport.h"
 #include "editor/view/EasyEditor.h"
@@ -664,6 +665,12 @@ void TMain::BindHandlers()
         E.SetWordWrap(true);
         M.Host().SetActionChecked("WordWrap", true);
     });
+    // Search: the editor's dialogs 26 find, 27 replace, 28 go to line.
+    EditAction("Find", [](TMain&, TCustomEasyEdit& E) { E.ShowEditDialog(26); });
+    EditAction("Replace", [](TMain&, TCustomEasyEdit& E) { E.ShowEditDialog(27); });
+    EditAction("GoToLine", [](TMain&, TCustomEasyEdit& E) { E.ShowEditDialog(28); });
+    EditAction("FindNextOccurence", [](TMain&, TCustomEasyEdit& E) { E.FindNext(26); });
+    EditAction("FindIncremental", [](TMain&, TCustomEasyEdit& E) { E.StartIncrementalSearch(); });
     for (int i = 0; i <= 9; ++i) {
         h.SetOnExecute("ToggleBookmark" + std::to_string(i), [this, i] { EditorToggleBookmark(ActiveEditor(false), i); });
         h.SetOnExecute("GotoBookmark" + std::to_string(i), [this, i] { EditorGotoBookmark(ActiveEditor(false), i); });
@@ -703,6 +710,7 @@ void TMain::FormCreate()
     TemplatesPath = app + "Templates/";
     EditorIniName = app + "PendrelEditor.ini";
     ClipTextFileName = app + "TextMemory.mem";
+    RegisterSearchDialogs();
     FHost->Execute("GetSyntaxParsers");
     FHost->Execute("SetSyntaxParsers");
     SetStatusText(1, "Not connected");

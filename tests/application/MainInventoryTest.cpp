@@ -49,8 +49,8 @@ TEST_F(MainInventory, ActionsCaptionsAndSecondShortcuts)
     EXPECT_EQ(Host().StatusPanelCount(), 6);
     EXPECT_EQ(Main->StatusText(0), "Ready");
     EXPECT_EQ(Main->StatusText(1), "Not connected");
-    // Commands whose handlers come later sit disabled in their menus.
-    EXPECT_FALSE(Host().ActionEnabled("Find"));
+    // Commands whose handlers come later sit disabled in their menus; bound ones do not.
+    EXPECT_TRUE(Host().ActionEnabled("Find"));
     EXPECT_FALSE(Host().ActionEnabled("Print"));
     EXPECT_TRUE(Host().ActionEnabled("NewFile"));
     EXPECT_TRUE(Host().ToolBar("User tools")->isHidden());
