@@ -122,7 +122,7 @@ bool TCustomEasyEdit::CreateDialog(uint8_t Code, IModalForm*& Form, std::string&
                     text.pop_back();
             } else {
                 const TPoint caret = GetCaretPos();
-                EditSource().GetWordAt({DisplayToChar(caret.Y, caret.X), caret.Y}, false, text);
+                EditSource().GetWordAt(caret, false, text);
             }
             // No word at the caret keeps the last search text.
             if (!text.empty())
@@ -188,24 +188,15 @@ void TCustomEasyEdit::ShowEditDialog(uint8_t Code)
 // ---- searching --------------------------------------------------------------------------------
 namespace {
 
-// The character offset of the selection's line Index in the editor's line (the block's left
-// edge on its first line, or on every line of a column block).
+// Searches see the lines as shown (tabs widened), so their columns are display columns.
+// The offset of the selection's line Index in the editor's line: the block's left edge on its
+// first line, or on every line of a column block.
 int SelLineOffset(TCustomEasyEdit& E, int Index)
 {
     const TRect& r = E.BlockRect();
-    const int line = r.Top + Index;
     if (E.BlockMode() == BM::bmColumn)
-        return E.DisplayToChar(line, r.Left);
-    return Index == 0 ? E.DisplayToChar(line, r.Left) : 0;
-}
-
-// The display column of character index Char of Line.
-int CharToDisplay(TCustomEasyEdit& E, int Line, int Char)
-{
-    TCustomEasyEditSource& s = E.EditSource();
-    if (!s.HasOption(TEasySourceOption::srUseTab) || Line < 0 || Line >= s.LineCount())
-        return Char;
-    return s.TabStopList().CharToDisplay(s.Strings().RawView(Line), Char);
+        return r.Left;
+    return Index == 0 ? r.Left : 0;
 }
 
 } // namespace
@@ -248,10 +239,10 @@ bool TCustomEasyEdit::SearchText(int& Len, bool Silent)
         }
         lines = FSelStrings.get();
         const int index = std::max(caret.Y - r.Top, 0);
-        const int column = DisplayToChar(caret.Y, caret.X) - SelLineOffset(*this, index);
+        const int column = caret.X - SelLineOffset(*this, index);
         pos = {std::max(column, 0), index};
     } else {
-        pos = {DisplayToChar(caret.Y, caret.X), caret.Y};
+        pos = caret;
     }
     if (forward)
         pos.X = EasySatAdd(pos.X, 1);
@@ -276,8 +267,8 @@ void TCustomEasyEdit::ShowFound(TEasySearchScope AScope, bool Forward, int Len, 
         column = EasySatAdd(column, SelLineOffset(*this, line));
         line = EasySatAdd(line, FBlockRect.Top);
     }
-    const int start = CharToDisplay(*this, line, column);
-    const int end = CharToDisplay(*this, line, EasySatAdd(column, std::max(Len, 0)));
+    const int start = column;
+    const int end = EasySatAdd(column, std::max(Len, 0));
     SetMatchRect({start, line, end, line});
     TCountScope<int> selectLock(SelectLock);
     if (HasOption(EO::eoSelectFoundText) && !(FBlockMode != BM::bmNone && AScope == Scope::scSelectedText))
@@ -296,33 +287,40 @@ bool TCustomEasyEdit::ReplaceOne(int& Count, bool& Found)
     int len = 0;
     Found = SearchText(len, false);
     // An empty match where the last replacement ended (forward) or began (backward) would be
-    // replaced again and again: the search steps one character on and repeats.
-    while (Found && len == 0 && FReplaceGuardSet && FMatchRect.TopLeft() == FReplaceGuard) {
-        TCustomEasyEditSource& source = EditSource();
-        TPoint p = FReplaceGuard;
+    // replaced again and again: the search steps one character on and repeats. Each round starts
+    // strictly further on, so the steps end.
+    TCustomEasyEditSource& src = EditSource();
+    auto matchStart = [&] { return FMatchRect.TopLeft(); };
+    auto atOrPast = [&](TPoint P) {
+        return forward ? P == FReplaceGuard
+                       : (P.Y > FReplaceGuard.Y || (P.Y == FReplaceGuard.Y && P.X >= FReplaceGuard.X));
+    };
+    TPoint from = FReplaceGuard;
+    while (Found && len == 0 && FReplaceGuardSet && atOrPast(matchStart())) {
+        const int length = from.Y < src.LineCount() ? src.LineLength(from.Y) : 0;
         if (forward) {
-            if (p.X < source.LineLength(p.Y))
-                ++p.X;
-            else if (p.Y + 1 < source.LineCount())
-                p = {0, p.Y + 1};
+            if (from.X < length)
+                ++from.X;
+            else if (from.Y + 1 < src.LineCount())
+                from = {0, from.Y + 1};
             else
-                p = {-1, -1};
+                from = {-1, -1};
         } else {
-            if (p.X > 0)
-                --p.X;
-            else if (p.Y > 0)
-                p = {source.LineLength(p.Y - 1), p.Y - 1};
+            if (from.X > 0)
+                --from.X;
+            else if (from.Y > 0)
+                from = {src.LineLength(from.Y - 1), from.Y - 1};
             else
-                p = {-1, -1};
+                from = {-1, -1};
         }
-        if (p.Y < 0) {
+        if (from.Y < 0) {
             Found = false;
             SetMatchRect({});
             break;
         }
         {
             TCountScope<int> lock(SearchLock);
-            SetCaretPos(p);
+            SetCaretPos(from);
         }
         Found = SearchText(len, true);
     }
@@ -357,7 +355,7 @@ bool TCustomEasyEdit::ReplaceOne(int& Count, bool& Found)
     }
     ++Count;
     SetMatchRect({});
-    FReplaceGuard = source.Caret();
+    FReplaceGuard = {forward ? source.Caret().X : match.Left, match.Top};
     FReplaceGuardSet = true;
     return true;
 }
@@ -483,7 +481,7 @@ bool TCustomEasyEdit::IncSearchFrom(const std::string& Pattern, TPoint Start, bo
     s.SetWholeWordsOnly(false);
     s.SetInReplace(false);
     s.SetFirstSearch(false);
-    TPoint pos{DisplayToChar(Start.Y, Start.X), Start.Y};
+    TPoint pos = Start;
     if (Forward)
         pos.X = EasySatAdd(pos.X, 1);
     int len = 0;

@@ -1283,7 +1283,9 @@ bool SearchLines(const std::string& Text, const TStrings& Lines, int Options, co
                 Len = len;
                 return true;
             }
-            x = forward ? col + 1 : col - 1;
+            // On past the miss, and never back to where this round began (an anchor found
+            // outside the start would be found again).
+            x = forward ? std::max(col, x) + 1 : std::min(col, x) - 1;
             if (forward ? x > static_cast<int>(line.size()) : x <= 0)
                 return false;
         }

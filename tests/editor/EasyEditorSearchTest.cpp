@@ -441,6 +441,26 @@ TEST_F(EditorSearch, RegisteredFormObjects)
     EXPECT_EQ(after, 27);
 }
 
+// An anchor that is no whole word ends the search instead of being found again and again.
+TEST_F(EditorSearch, WholeWordAnchorsEnd)
+{
+    for (Dir d : {Dir::srForward, Dir::srBackward}) {
+        Load({"on", "btwo"});
+        Edit->SetCaretPos({4, 1});
+        Dialogs->AnswerShowModal(mrOk).WhileAsked([d] {
+            Settings().SetTextToFind("$");
+            Settings().SetRegularExpr(true);
+            Settings().SetWholeWordsOnly(true);
+            Settings().SetDirection(d);
+            Settings().SetOrigin(TEasySearchOrigin::sgFromCursor);
+        });
+        Dialogs->AnswerMessageDlg(mrOk);
+        Edit->ShowEditDialog(26);
+        EXPECT_EQ(Messages().back(), "Search string '$' not found");
+        Settings().SetDefaults();
+    }
+}
+
 // ---- Replace All ends on empty matches ----------------------------------------------------------
 struct EmptyCase {
     std::string Original;
