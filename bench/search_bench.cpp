@@ -245,10 +245,10 @@ void BM_RegexPeer(benchmark::State& S) { RunPeer(S, Regex); }
 void BM_RegexSed(benchmark::State& S) { RunSed(S, Regex); }
 
 BENCHMARK(BM_Literal)->Name("Search/ReplaceAll/Literal")->UseManualTime()->Iterations(Repetitions)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_LiteralPeer)->Name("Search/ReplaceAll/Literal/Peer")->UseManualTime()->Iterations(Repetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LiteralPeer)->Name("Search/ReplaceAll/Literal/Peer")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LiteralSed)->Name("Search/ReplaceAll/Literal/Sed")->UseManualTime()->Iterations(Repetitions)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Regex)->Name("Search/ReplaceAll/Regex")->UseManualTime()->Iterations(Repetitions)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_RegexPeer)->Name("Search/ReplaceAll/Regex/Peer")->UseManualTime()->Iterations(Repetitions)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_RegexPeer)->Name("Search/ReplaceAll/Regex/Peer")->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_RegexSed)->Name("Search/ReplaceAll/Regex/Sed")->UseManualTime()->Iterations(Repetitions)->Unit(benchmark::kMillisecond);
 
 } // namespace
