@@ -476,22 +476,18 @@ void TCustomEasyEdit::ExecuteCommand(uint8_t Command)
 // ---- the clipboard ------------------------------------------------------------------------------
 void TCustomEasyEdit::CopyToClipboard()
 {
-    if (FBlockMode != BM::bmNone) {
-        const uint8_t mode = ModeByte(FBlockMode);
-        Clipboard().SetEditorText(SelText(), mode);
-        SetLastCopiedMode(mode);
-    } else if (HasOption(EO::eoForceCutCopy)) {
-        Clipboard().Clear();
-    }
+    // The clipboard also holds other programs' data: copying nothing leaves it alone.
+    if (FBlockMode == BM::bmNone || IsBlockEmpty())
+        return;
+    const uint8_t mode = ModeByte(FBlockMode);
+    Clipboard().SetEditorText(SelText(), mode);
+    SetLastCopiedMode(mode);
 }
 
 void TCustomEasyEdit::CutToClipboard()
 {
-    if (FBlockMode == BM::bmNone) {
-        if (HasOption(EO::eoForceCutCopy))
-            Clipboard().Clear();
+    if (FBlockMode == BM::bmNone || IsBlockEmpty())
         return;
-    }
     CopyToClipboard();
     ClearSelection();
 }

@@ -491,21 +491,25 @@ TEST_F(InputClipboard, CopyJoinsWithCrLfWithoutAFinalBreak)
     EXPECT_EQ(Text(), (Lines{"abc", "def", "ghi"}));
 }
 
-TEST_F(InputClipboard, CopyWithoutABlock)
+TEST_F(InputClipboard, CopyOrCutOfNothingKeepsTheClipboard)
 {
-    Load({"abc"});
-    Board->SetText("kept");
-    SetOption(EO::eoForceCutCopy, false);
-    Edit->CopyToClipboard();
-    Edit->CutToClipboard();
-    EXPECT_EQ(Board->GetText(), "kept");
-    SetOption(EO::eoForceCutCopy, true);
-    Edit->CopyToClipboard();
-    EXPECT_FALSE(Board->HasText());
-    Board->SetText("kept");
-    Edit->CutToClipboard();
-    EXPECT_FALSE(Board->HasText());
-    EXPECT_EQ(Text(), (Lines{"abc"}));
+    // With or without eoForceCutCopy, and with no block or an empty one: the clipboard is another
+    // program's data too.
+    for (const bool force : {false, true}) {
+        for (const bool emptyBlock : {false, true}) {
+            SCOPED_TRACE(std::string(force ? "force" : "plain") + (emptyBlock ? ", empty block" : ", no block"));
+            Load({"abc"});
+            SetOption(EO::eoForceCutCopy, force);
+            if (emptyBlock)
+                Select(1, 0, 1, 0);
+            Board->SetText("kept");
+            Edit->CopyToClipboard();
+            EXPECT_EQ(Board->GetText(), "kept");
+            Edit->CutToClipboard();
+            EXPECT_EQ(Board->GetText(), "kept");
+            EXPECT_EQ(Text(), (Lines{"abc"}));
+        }
+    }
 }
 
 TEST_F(InputClipboard, CutCopiesAndDeletes)
