@@ -36,6 +36,7 @@
 #include "platform/Registry.h"
 #include "platform/Services.h"
 #include "platform/SysUtils.h"
+#include "platform/qt/QtApplication.h"
 #include "platform/qt/QtEditorHost.h"
 #include "platform/qt/QtFileDrop.h"
 #include "platform/qt/QtGuard.h"
@@ -424,8 +425,7 @@ void TMain::CreateInventory()
     // Icons by their standard names in the desktop's icon theme (a theme's own name next, then a
     // picture of ours where no standard name fits). Without a theme of the desktop, the one the
     // program's packages bring.
-    if (QIcon::themeName().isEmpty() || QIcon::themeName() == "hicolor")
-        QIcon::setThemeName("breeze");
+    UseIconTheme("breeze");
     for (const TIconDef& def : IconDefs()) {
         QIcon icon;
         for (const char* name : def.Names) {
