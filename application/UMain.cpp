@@ -594,7 +594,7 @@ void TMain::CreateInventory()
     h.SetupStatusPanels({{100, false, false, {StatusReady}},
                          {250, false, false, {"Not connected"}},
                          {80, true, false, {"99999 : 9999"}},
-                         {70, false, false, {"Modified", "Not modified"}},
+                         {70, false, false, {"Modified", "Not modified", "Not Modified"}},
                          {70, false, false, {"Read only", "Writable"}},
                          {100, false, true}});
     h.SetStatusText(0, StatusReady);
