@@ -17,6 +17,59 @@
 
 namespace pendrel {
 
+namespace {
+
+// Closes the splash, then asks the service it wraps.
+class TSplashClosingDialogs : public IDialogService {
+public:
+    TSplashClosingDialogs(QPointer<QWidget> Splash, IDialogService& Inner) : FSplash(std::move(Splash)), FInner(Inner) {}
+    int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) override
+    {
+        return Before().MessageDlg(Msg, DlgType, Buttons, HelpCtx);
+    }
+    void ShowMessage(const std::string& Msg) override { Before().ShowMessage(Msg); }
+    bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override
+    {
+        return Before().InputQuery(Caption, Prompt, Value);
+    }
+    bool OpenDialog(TFileDialogParams& Params) override { return Before().OpenDialog(Params); }
+    bool SaveDialog(TFileDialogParams& Params) override { return Before().SaveDialog(Params); }
+    bool FontDialog(TFontDialogParams& Params) override { return Before().FontDialog(Params); }
+    bool ColorDialog(TColor& Color) override { return Before().ColorDialog(Color); }
+    int ShowModal(const std::string& FormName) override { return Before().ShowModal(FormName); }
+    void ShowException(const std::string& Msg) override { Before().ShowException(Msg); }
+
+private:
+    IDialogService& Before()
+    {
+        if (FSplash)
+            FSplash->close();
+        return FInner;
+    }
+    QPointer<QWidget> FSplash;
+    IDialogService& FInner;
+};
+
+} // namespace
+
+TSplashScope::TSplashScope(QWidget& Splash) : FSplash(&Splash), FInner(&Dialogs())
+{
+    // The wrapped service stays alive in FSaved until the scope ends.
+    FSaved = SetDialogService(std::make_unique<TSplashClosingDialogs>(FSplash, *FInner));
+}
+
+TSplashScope::~TSplashScope() { End(); }
+
+void TSplashScope::End()
+{
+    if (FEnded)
+        return;
+    FEnded = true;
+    if (FSplash)
+        FSplash->close();
+    SetDialogService(std::move(FSaved));
+}
+
 void InitializeApplication()
 {
     InstallQtServices();
@@ -45,6 +98,7 @@ int RunProgram(int argc, char** argv)
     TFormAppLoading splash;
     splash.show();
     QCoreApplication::processEvents();
+    TSplashScope splashScope(splash);
     SetEasyResourceDir(AppPath());
     TEasySettingsFinalization settings;
     TMain main;
@@ -54,7 +108,7 @@ int RunProgram(int argc, char** argv)
         const std::string name = ExpandArgument(arg);
         Guard([&] { main.OpenFile(name); });
     }
-    splash.close();
+    splashScope.End();
     Guard([&] { main.ApplicationEventsActivate(); });
     return app.exec();
 }

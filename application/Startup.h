@@ -1,9 +1,15 @@
 // Start-up of the program: the application title, the platform services, the guard and the user's locale.
 #pragma once
 
+#include <QPointer>
+#include <QWidget>
+
+#include <memory>
 #include <string>
 
 namespace pendrel {
+
+class IDialogService;
 
 // The program's name, as the application title and in every window system list.
 inline constexpr const char* PendrelApplicationTitle = "Pendrel Editor";
@@ -16,6 +22,23 @@ void InitializeApplication();
 // A command-line name as a full path: a relative one against the current folder, "." and
 // ".." parts taken out; the bytes of the names stay as they are.
 std::string ExpandArgument(const std::string& Name);
+
+// While it lives, the splash closes before any box or dialog is shown, so that nothing hides
+// behind it; at its end the splash closes anyway and the dialog service is the one before.
+class TSplashScope {
+public:
+    explicit TSplashScope(QWidget& Splash);
+    ~TSplashScope();
+    TSplashScope(const TSplashScope&) = delete;
+    TSplashScope& operator=(const TSplashScope&) = delete;
+    void End();
+
+private:
+    QPointer<QWidget> FSplash;
+    IDialogService* FInner = nullptr;
+    std::unique_ptr<IDialogService> FSaved;
+    bool FEnded = false;
+};
 
 // The program: splash, main window, every argument opened as a file, the start documents,
 // then the event loop. Returns the exit code.

@@ -145,6 +145,10 @@ void TEditorForm::SetupView(TEasyEdit& View, TQtEditorHost& Host)
     View.LineNumbers()->SetVisible(true);
     View.LineNumbers()->SetOptions({TEasyLineNumbersOption::lnPaintOnGutter});
     View.LineNumbers()->SetStartFrom(1);
+    // Tab and Shift+Tab are editing keys here, not focus moves (Ctrl+Tab still leaves); on a block
+    // of several lines they indent and unindent it.
+    View.SetWantTabs(true);
+    View.SetOptions(View.Options() + TEasyEditorOptions{TEasyEditorOption::eoEnTabBlock});
     View.SetHost(&Host);
     Host.installEventFilter(this);
 }
@@ -300,7 +304,9 @@ void TEditorForm::TabSetHTMLPreviewChange(int NewTab)
     try {
         const std::string scheme =
             FMain.uiBarComboSyntaxParsers ? FromQString(FMain.uiBarComboSyntaxParsers->currentText()) : std::string();
-        const std::string file = AppPath() + "Temp/" + PreviewFileName(SaveDialog.FileName, scheme);
+        const std::string folder = UserFolder(TUserFolder::ufCache) + "Temp/";
+        ForceUserFolder(folder);
+        const std::string file = folder + PreviewFileName(SaveDialog.FileName, scheme);
         EasyEdit->Lines().SaveToFile(file);
         WebBrowser->ShowFile(file);
     } catch (...) {

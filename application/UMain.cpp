@@ -8,14 +8,16 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDockWidget>
+#include <QIcon>
 #include <QLabel>
+#include <QMenu>
 #include <QMenuBar>
 #include <QMimeData>
-#include <QStyle>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
 
+#include <array>
 #include <cctype>
 
 #include "application/storage/PDRPlacement.h"
@@ -35,6 +37,7 @@
 #include "platform/Registry.h"
 #include "platform/Services.h"
 #include "platform/SysUtils.h"
+#include "platform/qt/QtApplication.h"
 #include "platform/qt/QtEditorHost.h"
 #include "platform/qt/QtFileDrop.h"
 #include "platform/qt/QtGuard.h"
@@ -294,6 +297,65 @@ void EditorGotoBookmark(E& Ed, int Index)
         Ed.EditSource().GotoBookmark(Index);
 }
 
+// An action's icon: theme names tried in order, then our own picture.
+struct TIconDef {
+    const char* Action;
+    std::array<const char*, 3> Names;
+    const char* Own = nullptr;
+};
+
+std::vector<TIconDef> IconDefs()
+{
+    return {
+        {"NewFile", {"document-new"}},
+        {"Open", {"document-open"}},
+        {"Save", {"document-save"}},
+        {"SaveAs", {"document-save-as"}},
+        {"SaveAll", {"document-save-all"}},
+        {"FileClose", {"document-close", "window-close"}},
+        {"Print", {"document-print"}},
+        {"PrintPreview", {"document-print-preview"}},
+        {"ExitApplication", {"application-exit"}},
+        {"Undo", {"edit-undo"}},
+        {"Redo", {"edit-redo"}},
+        {"Cut", {"edit-cut"}},
+        {"CopyText", {"edit-copy"}},
+        {"Paste", {"edit-paste"}},
+        {"Delete", {"edit-delete"}},
+        {"WordWrap", {"format-text-wrap", "text-wrap"}, "text-wrap.svg"},
+        {"Find", {"edit-find"}},
+        {"FindNextOccurence", {"go-down-search", "go-down"}},
+        {"Replace", {"edit-find-replace"}},
+        {"GoToLine", {"go-jump"}},
+        {"FormattingMarks", {"format-text-show-marks"}, "formatting-marks.svg"},
+        {"HelpContents", {"help-contents"}},
+        {"AboutApplication", {"help-about"}},
+        {"Options", {"preferences-system", "configure"}},
+        {"BoldFont", {"format-text-bold"}},
+        {"ItalicFont", {"format-text-italic"}},
+        {"UnderlineFont", {"format-text-underline"}},
+        {"StrikeoutFont", {"format-text-strikethrough"}},
+        {"AlignLeft", {"format-justify-left"}},
+        {"AlignCenter", {"format-justify-center"}},
+        {"AlignRight", {"format-justify-right"}},
+        {"AlignJustify", {"format-justify-fill"}},
+        {"Bullets", {"format-list-unordered"}},
+        {"Numbers", {"format-list-ordered"}},
+        {"IncreaseIndent", {"format-indent-more"}},
+        {"DecreaseIndent", {"format-indent-less"}},
+        {"MergeCells", {"edit-table-cell-merge"}, "format-cells.svg"},
+        {"SplitCells", {"edit-table-cell-split"}, "format-cells.svg"},
+        {"SumFunc", {"gnumeric-autosum"}, "sum.svg"},
+        {"SortAscending", {"view-sort-ascending"}},
+        {"SortDescending", {"view-sort-descending"}},
+        {"FormatCells", {"tool_cellformatting"}, "format-cells.svg"},
+        {"FolderUp", {"go-up"}},
+        {"FolderNew", {"folder-new"}},
+        {"ClipTextAddText", {"list-add"}},
+        {"ClipTextAddGroup", {"folder-new"}},
+    };
+}
+
 bool ClipboardHoldsBitmap()
 {
     const QMimeData* data = QApplication::clipboard()->mimeData();
@@ -361,16 +423,23 @@ void TMain::CreateInventory()
     for (const TActionDef& def : ActionDefs())
         h.AddAction(def.Name, def.Caption.empty() ? CaptionOfName(def.Name) : def.Caption, def.Keys, def.Group);
 
-    // Icons: the style's standard ones where it has one.
-    QStyle* style = QApplication::style();
-    const std::pair<const char*, QStyle::StandardPixmap> icons[] = {
-        {"NewFile", QStyle::SP_FileIcon},          {"Open", QStyle::SP_DialogOpenButton},
-        {"Save", QStyle::SP_DialogSaveButton},     {"FileClose", QStyle::SP_DialogCloseButton},
-        {"Undo", QStyle::SP_ArrowBack},            {"Redo", QStyle::SP_ArrowForward},
-        {"HelpContents", QStyle::SP_DialogHelpButton}, {"Delete", QStyle::SP_TrashIcon},
-        {"FolderUp", QStyle::SP_FileDialogToParent}, {"FolderNew", QStyle::SP_FileDialogNewFolder}};
-    for (const auto& [name, pixmap] : icons)
-        h.Action(name)->setIcon(style->standardIcon(pixmap));
+    // Icons by their standard names in the desktop's icon theme (a theme's own name next, then a
+    // picture of ours where no standard name fits). Without a theme of the desktop, the one the
+    // program's packages bring.
+    UseIconTheme("breeze");
+    for (const TIconDef& def : IconDefs()) {
+        QIcon icon;
+        for (const char* name : def.Names) {
+            if (!name)
+                break;
+            icon = QIcon::fromTheme(QString::fromLatin1(name));
+            if (!icon.isNull())
+                break;
+        }
+        if (icon.isNull() && def.Own)
+            icon = QIcon(QStringLiteral(":/icons/") + QString::fromLatin1(def.Own));
+        h.Action(def.Action)->setIcon(icon);
+    }
 
     // The page-type buttons are one radio group.
     auto* pages = new QActionGroup(this);
@@ -523,7 +592,12 @@ void TMain::CreateInventory()
     h.AddDock("uiDockPanelDatabase", "Database", Qt::BottomDockWidgetArea, db);
     h.Dock("uiDockPanelFileExplorer")->raise();
 
-    h.SetupStatusPanels({{100}, {250}, {80, true}, {70}, {70}, {100, false, true}});
+    h.SetupStatusPanels({{100, false, false, {StatusReady}},
+                         {250, false, false, {"Not connected"}},
+                         {80, true, false, {"99999 : 9999"}},
+                         {70, false, false, {"Modified", "Not modified", "Not Modified"}},
+                         {70, false, false, {"Read only", "Writable"}},
+                         {100, false, true}});
     h.SetStatusText(0, StatusReady);
 
     FMenuKeys = std::make_unique<TMenuKeyFilter>(*menuBar());
@@ -679,7 +753,10 @@ void TMain::BindHandlers()
     h.OnActiveDocumentChanged = [this](QWidget* Page) {
         if (Page)
             FileDockPanelActivate(Page);
+        UpdateMenuTicks();
     };
+    for (const char* menu : {"uiBarSubItemSyntaxParser", "uiBarSubItemWindows"})
+        GuardedConnect(h.Menu(menu), &QMenu::aboutToShow, this, [this] { UpdateMenuTicks(); });
     h.OnDocumentCloseRequested = [this](QWidget* Page) {
         if (auto* form = dynamic_cast<TEditorForm*>(Page))
             CloseDocument(*form);
@@ -708,8 +785,10 @@ void TMain::FormCreate()
     SchemesPath = app + "Syntax Schemes/";
     QuickTypePath = app + "Quick Type/";
     TemplatesPath = app + "Templates/";
-    EditorIniName = app + "PendrelEditor.ini";
-    ClipTextFileName = app + "TextMemory.mem";
+    // What the program writes lives in the user's folder, never beside the program.
+    EditorIniName = UserConfigFile("PendrelEditor.ini");
+    ClipTextFileName = UserConfigFile("TextMemory.mem");
+    DatabaseIniName = UserConfigFile("PendrelEDB.ini");
     RegisterSearchDialogs();
     FHost->Execute("GetSyntaxParsers");
     FHost->Execute("SetSyntaxParsers");
@@ -956,6 +1035,17 @@ void TMain::UpdateWindowList()
         }
     FWindowList = std::move(alive);
     uiBarListWindows->SetItems(captions);
+    UpdateMenuTicks();
+}
+
+void TMain::UpdateMenuTicks()
+{
+    FSchemeMenu->SetChecked(uiBarComboSyntaxParsers->currentIndex());
+    int active = -1;
+    for (size_t i = 0; i < FWindowList.size(); ++i)
+        if (FWindowList[i] && FWindowList[i] == FHost->ActiveDocument())
+            active = static_cast<int>(i);
+    uiBarListWindows->SetChecked(active);
 }
 
 void TMain::UpdateRecentFiles()
@@ -1213,7 +1303,12 @@ void TMain::GetSyntaxParsersExecute()
 {
     TIniFile ini(EditorIniName);
     FSavedSchemeName = ini.ReadString("EditorOptions", "SyntaxParser", "");
-    FSchemeList = ScanSchemes(SchemesPath);
+    // The user's own schemes first: one of the same file name replaces the shipped one.
+    FSchemeList = ScanSchemes(UserFolder(TUserFolder::ufData) + "Syntax Schemes/");
+    for (const TSchemeEntry& e : ScanSchemes(SchemesPath))
+        if (std::none_of(FSchemeList.begin(), FSchemeList.end(),
+                         [&](const TSchemeEntry& Own) { return Own.FileName == e.FileName; }))
+            FSchemeList.push_back(e);
 }
 
 void TMain::SetSyntaxParsersExecute()
@@ -1237,6 +1332,7 @@ void TMain::SetSyntaxParsersExecute()
     for (const TSchemeEntry& e : sorted)
         names.push_back(e.Name);
     FSchemeMenu->SetItems(names);
+    UpdateMenuTicks();
 }
 
 void TMain::ChooseSyntaxParserExecute()
@@ -1264,9 +1360,10 @@ void TMain::uiBarComboSyntaxParsersChange()
     if (!form || c.count() == 0 || c.currentIndex() < 0)
         return;
     const std::string file = FileNameFromQString(c.currentData().toString());
-    form->EasyEditorParser->SetRulesText(LoadFileBytes(SchemesPath + file));
+    form->EasyEditorParser->SetRulesText(LoadFileBytes(ResourceFile("Syntax Schemes/" + file)));
     form->ParserTag = c.currentIndex();
     LoadSchemeCompanions(*form, file);
+    UpdateMenuTicks();
 }
 
 } // namespace pendrel

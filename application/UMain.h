@@ -158,6 +158,8 @@ private:
     void CreateStorage();
     void BindHandlers();
     void UpdateWindowList();
+    // Ticks the current scheme in Edit > Syntax Parser and the active document in the Windows menu.
+    void UpdateMenuTicks();
     void UpdateRecentFiles();
     void AddRecentFile(const std::string& FileName);
     void WriteDocument(TEditorForm& Form, const std::string& FileName);

@@ -55,7 +55,8 @@ void TMain::LoadSchemeCompanions(TEditorForm& Form, const std::string& File)
     std::exception_ptr failure;
     const std::string base = File.substr(0, File.find('.') == std::string::npos ? File.size() : File.find('.') + 1);
     TEasyCodeTemplates& templates = Form.EasyEdit->CodeTemplates();
-    const std::string templateFile = TemplatesPath + base + "tpl";
+    // The user's own template and quick-type lists win over the shipped ones.
+    const std::string templateFile = ResourceFile("Templates/" + base + "tpl");
     templates.Clear();
     if (IsRegularFile(templateFile)) {
         try {
@@ -66,7 +67,7 @@ void TMain::LoadSchemeCompanions(TEditorForm& Form, const std::string& File)
         }
     }
     TStrings* quickType = Form.StringHolderEditorForm->StringsByName("QuickType");
-    const std::string quickTypeFile = QuickTypePath + base + "qt";
+    const std::string quickTypeFile = ResourceFile("Quick Type/" + base + "qt");
     if (quickType) {
         quickType->Clear();
         if (IsRegularFile(quickTypeFile)) {

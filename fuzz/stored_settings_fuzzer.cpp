@@ -44,6 +44,11 @@ public:
         FSections[std::string(Section)][std::string(Ident)] = std::string(Value);
     }
     void EraseSection(std::string_view Section) override { FSections.erase(std::string(Section)); }
+    void DeleteValue(std::string_view Section, std::string_view Ident) override
+    {
+        if (auto s = FSections.find(std::string(Section)); s != FSections.end())
+            s->second.erase(std::string(Ident));
+    }
     int ValueCount(std::string_view Section) override
     {
         auto s = FSections.find(std::string(Section));

@@ -4,12 +4,18 @@
 #include <QCursor>
 #include <QGuiApplication>
 
+#include <pwd.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstdint>
+#include <filesystem>
+#include <vector>
 
+#include "platform/FileFacts.h"
 #include "platform/Services.h"
 #include "platform/SysUtils.h"
 
@@ -41,6 +47,86 @@ std::string AppPath()
     exe.resize(static_cast<size_t>(n));
     const size_t slash = exe.rfind('/');
     return slash == std::string::npos ? std::string("./") : exe.substr(0, slash + 1);
+}
+
+namespace {
+
+std::string HomeFolder()
+{
+    if (const char* home = std::getenv("HOME"); home && home[0] == '/')
+        return home;
+    if (passwd* pw = getpwuid(getuid()); pw && pw->pw_dir && pw->pw_dir[0] == '/')
+        return pw->pw_dir;
+    return "/tmp";
+}
+
+} // namespace
+
+std::string UserFolder(TUserFolder Kind)
+{
+    const char* var = Kind == TUserFolder::ufData     ? "XDG_DATA_HOME"
+                      : Kind == TUserFolder::ufConfig ? "XDG_CONFIG_HOME"
+                                                       : "XDG_CACHE_HOME";
+    const char* fallback = Kind == TUserFolder::ufData     ? "/.local/share"
+                           : Kind == TUserFolder::ufConfig ? "/.config"
+                                                            : "/.cache";
+    std::string base;
+    if (const char* v = std::getenv(var); v && v[0] == '/')
+        base = v;
+    else
+        base = HomeFolder() + fallback;
+    while (base.size() > 1 && base.back() == '/')
+        base.pop_back();
+    return base + "/pendrel-editor/";
+}
+
+void ForceUserFolder(const std::string& Folder)
+{
+    namespace fs = std::filesystem;
+    std::error_code ec;
+    fs::path path = fs::path(Folder).lexically_normal();
+    if (path.has_filename() == false)
+        path = path.parent_path();
+    // Made from the outermost missing folder in, each private to the user.
+    std::vector<fs::path> missing;
+    for (fs::path p = path; !p.empty() && !fs::exists(p, ec); p = p.parent_path()) {
+        missing.push_back(p);
+        if (p == p.parent_path())
+            break;
+    }
+    for (auto it = missing.rbegin(); it != missing.rend(); ++it)
+        if (::mkdir(it->c_str(), 0700) != 0 && errno != EEXIST)
+            throw EFCreateError("Cannot create folder \"" + it->string() + "\"");
+    if (!fs::is_directory(path, ec))
+        throw EFCreateError("Cannot create folder \"" + path.string() + "\"");
+}
+
+std::string UserConfigFile(const std::string& Name)
+{
+    const std::string folder = UserFolder(TUserFolder::ufConfig);
+    const std::string file = folder + Name;
+    std::error_code ec;
+    if (std::filesystem::exists(file, ec))
+        return file;
+    try {
+        ForceUserFolder(folder);
+    } catch (const std::exception&) {
+        // Reported when the file itself is written.
+        return file;
+    }
+    const std::string shipped = AppPath() + Name;
+    // The copy is the user's: writable by its owner even when the program's folder is read only.
+    if (IsRegularFile(shipped) &&
+        std::filesystem::copy_file(shipped, file, std::filesystem::copy_options::skip_existing, ec))
+        std::filesystem::permissions(file, std::filesystem::perms::owner_read | std::filesystem::perms::owner_write,
+                                     std::filesystem::perm_options::replace, ec);
+    return file;
+}
+
+std::string ResourceFile(const std::string& RelativeName)
+{
+    const std::string own = UserFolder(TUserFolder::ufData) + RelativeName;
+    return IsRegularFile(own) ? own : AppPath() + RelativeName;
 }
 
 TBusyCursor::TBusyCursor()

@@ -35,6 +35,22 @@ private:
 // set and not empty, else the folder of the running executable.
 std::string AppPath();
 
+// The user's folders of this program, each with a trailing "/": shipped resources the user
+// adds or overrides ($XDG_DATA_HOME, default ~/.local/share), the files the program writes
+// ($XDG_CONFIG_HOME, default ~/.config) and passing files ($XDG_CACHE_HOME, default ~/.cache),
+// each followed by "pendrel-editor/". A variable that is not an absolute path counts as unset.
+enum class TUserFolder { ufData, ufConfig, ufCache };
+std::string UserFolder(TUserFolder Kind);
+// Makes Folder and its missing parents; the folders made get mode 0700. Raises EFCreateError
+// when it can't.
+void ForceUserFolder(const std::string& Folder);
+// A file the program writes: Name in the user's config folder (made when missing). When the user
+// has no such file yet and one ships beside the program, the shipped one is copied there first.
+std::string UserConfigFile(const std::string& Name);
+// A shipped resource (a path under the program's folder, "Syntax Schemes/C.xs"): the user's own
+// copy in the data folder when there is one, else the program's.
+std::string ResourceFile(const std::string& RelativeName);
+
 // The hourglass for its lifetime: pushes the toolkit's wait cursor and pops it again.
 // Without a GUI application object it does nothing.
 class TBusyCursor {

@@ -295,6 +295,13 @@ public:
         Last().Default = typinfo_detail::ToOrd(Value);
         return *this;
     }
+    // The values a stored setting may take (an ordinal property); loaders skip a value outside.
+    TPropertyTableBuilder& Range(int64_t Min, int64_t Max)
+    {
+        Last().MinValue = Min;
+        Last().MaxValue = Max;
+        return *this;
+    }
     TPropertyTableBuilder& NoDefault()
     {
         Last().Default.reset();

@@ -132,6 +132,11 @@ void TIniSettingsFile::EraseSection(std::string_view Section)
     FIni.EraseSection(Section);
 }
 
+void TIniSettingsFile::DeleteValue(std::string_view Section, std::string_view Ident)
+{
+    FIni.DeleteKey(Section, Ident);
+}
+
 int TIniSettingsFile::ValueCount(std::string_view Section)
 {
     TStringList keys;
@@ -155,6 +160,11 @@ std::string TRegIniSettingsFile::SectionKey(std::string_view Section) const
     if (Section.empty())
         return FKey;
     return FKey + "\\" + std::string(Section);
+}
+
+void TRegIniSettingsFile::DeleteValue(std::string_view Section, std::string_view Ident)
+{
+    FStore.DeleteValue(SectionKey(Section), Ident);
 }
 
 std::string TRegIniSettingsFile::ReadString(std::string_view Section, std::string_view Ident, std::string_view Default)

@@ -63,6 +63,8 @@ public:
     virtual std::string ReadString(std::string_view Section, std::string_view Ident, std::string_view Default) = 0;
     virtual void WriteString(std::string_view Section, std::string_view Ident, std::string_view Value) = 0;
     virtual void EraseSection(std::string_view Section) = 0;
+    // Removes one value; nothing happens when it is not there.
+    virtual void DeleteValue(std::string_view Section, std::string_view Ident) = 0;
     // How many values the section holds; -1 when that can't be told.
     virtual int ValueCount(std::string_view Section) { return -1; }
     // Ends the writes: pending changes are saved now (raising when they can't be).
@@ -77,6 +79,7 @@ public:
     std::string ReadString(std::string_view Section, std::string_view Ident, std::string_view Default) override;
     void WriteString(std::string_view Section, std::string_view Ident, std::string_view Value) override;
     void EraseSection(std::string_view Section) override;
+    void DeleteValue(std::string_view Section, std::string_view Ident) override;
     int ValueCount(std::string_view Section) override;
     TIniFile& Ini() { return FIni; }
 
@@ -93,6 +96,7 @@ public:
     std::string ReadString(std::string_view Section, std::string_view Ident, std::string_view Default) override;
     void WriteString(std::string_view Section, std::string_view Ident, std::string_view Value) override;
     void EraseSection(std::string_view Section) override;
+    void DeleteValue(std::string_view Section, std::string_view Ident) override;
     int ValueCount(std::string_view Section) override;
     void Close() override;
     const std::string& Key() const { return FKey; }

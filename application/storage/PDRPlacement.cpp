@@ -597,6 +597,10 @@ void TPDRStorage::WriteStoredProps()
         if (TSettingsFile* ini = IniFile())
             ini->EraseSection(Section);
     };
+    props.OnDeleteValue = [this](const std::string& Section, const std::string& Key) {
+        if (TSettingsFile* ini = IniFile())
+            ini->DeleteValue(Section, Key);
+    };
     props.SaveComponentProps(Owner(), *FStoredProps);
     scope.Close();
 }

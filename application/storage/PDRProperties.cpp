@@ -132,6 +132,7 @@ std::unique_ptr<TPropsStorage> TPropsStorage::NestedStorage(TPersistent* Object,
     s->OnReadString = OnReadString;
     s->OnWriteString = OnWriteString;
     s->OnEraseSection = OnEraseSection;
+    s->OnDeleteValue = OnDeleteValue;
     s->OnValueCount = OnValueCount;
     s->FOwner = FOwner;
     s->FDepth = FDepth + 1;
@@ -261,6 +262,13 @@ void TPropsStorage::SaveProperty(const TPropInfo* Prop)
 {
     if (!Prop || !AObject)
         return;
+    // A value the object does not store now (a page's width for a standard size) is not written,
+    // and one written earlier goes, so that loading leaves the property alone.
+    if (!Prop->IsObject() && !Prop->IsStored(*AObject)) {
+        if (OnDeleteValue)
+            OnDeleteValue(Section, KeyName(Prop->Name));
+        return;
+    }
     std::string text;
     if (Prop->IsObject()) {
         SaveObject(*Prop);
@@ -287,7 +295,13 @@ void TPropsStorage::LoadProperty(const TPropInfo* Prop)
         std::string def = TextOf(*Prop);
         if (def.empty() && Prop->Kind != TPropKind::pkString)
             return;
-        ApplyText(*Prop, Trim(ReadString(Section, KeyName(Prop->Name), def)));
+        // A property with nothing stored is left alone: setting it to its own value may still
+        // change others (a page's width turns its size into "other").
+        static const std::string NothingStored("\x01\x02nothing stored\x02\x01");
+        const std::string text = ReadString(Section, KeyName(Prop->Name), NothingStored);
+        if (text == NothingStored)
+            return;
+        ApplyText(*Prop, Trim(text));
     } catch (const std::exception&) {
     }
 }

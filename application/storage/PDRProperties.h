@@ -28,6 +28,7 @@ private:
 using TReadStrEvent = std::function<std::string(const std::string& Section, const std::string& Key, const std::string& Default)>;
 using TWriteStrEvent = std::function<void(const std::string& Section, const std::string& Key, const std::string& Value)>;
 using TEraseSectEvent = std::function<void(const std::string& Section)>;
+using TDeleteValueEvent = std::function<void(const std::string& Section, const std::string& Key)>;
 // How many values a section holds; -1 when that can't be told.
 using TValueCountEvent = std::function<int(const std::string& Section)>;
 
@@ -45,6 +46,8 @@ public:
     TReadStrEvent OnReadString;
     TWriteStrEvent OnWriteString;
     TEraseSectEvent OnEraseSection;
+    // Removes the value of a property that is not stored in its current state.
+    TDeleteValueEvent OnDeleteValue;
     TValueCountEvent OnValueCount;
 
     // The form whose components are being stored (set during one save or load).

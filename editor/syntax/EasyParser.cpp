@@ -578,56 +578,16 @@ void TEasyEditorParser::DeriveStyles()
 {
     // One style per token in token order, each from the scheme row of its name and then
     // from the old style of that name; the special styles follow.
-    const TEasyStyleTable* table = ColorSchemeTable(FColorMapping);
-    struct TValues {
-        TColor FontColor, Color;
-        TFontStyles FontStyle;
-        std::string Name, Description;
-    };
-    std::vector<TValues> specials;
-    std::unordered_map<std::string, TValues> old;
-    for (int i = 0; i < FStyles->Count(); ++i) {
-        const TEasyParserStyle* s = FStyles->Items(i);
-        TValues v{s->FontColor(), s->Color(), s->FontStyle(), s->Name(), s->Description()};
-        if (SpecialStyleIndex(s->Name()) >= 0)
-            specials.push_back(v);
-        else
-            old.emplace(FoldText(s->Name()), v);
-    }
+    TEasyParserStyles old;
+    old.Assign(FStyles.get());
     FStyles->Updating = true;
     {
         TCollectionUpdate update(*FStyles);
-        FStyles->Clear();
-        for (const std::string& name : TokenNames()) {
-            TEasyParserStyle* s = FStyles->Add();
-            s->SetName(name);
-            if (table) {
-                for (const TEasyStyleRow& row : *table)
-                    if (SameText(row.Name, name)) {
-                        s->SetFontColor(row.FontColor);
-                        s->SetColor(row.Color);
-                        s->SetFontStyle(row.FontStyle);
-                        s->SetDescription(row.DisplayName);
-                        break;
-                    }
-            }
-            auto it = old.find(FoldText(name));
-            if (it != old.end()) {
-                s->SetFontColor(it->second.FontColor);
-                s->SetColor(it->second.Color);
-                s->SetFontStyle(it->second.FontStyle);
-                s->SetName(it->second.Name);
-                s->SetDescription(it->second.Description);
-            }
-        }
-        for (const TValues& v : specials) {
-            TEasyParserStyle* s = FStyles->Add();
-            s->SetFontColor(v.FontColor);
-            s->SetColor(v.Color);
-            s->SetFontStyle(v.FontStyle);
-            s->SetName(v.Name);
-            s->SetDescription(v.Description);
-        }
+        RemoveNonSpecialStyles(*FStyles);
+        // Each at the front, last token first: the tokens end up in order before the specials.
+        const std::vector<std::string>& names = TokenNames();
+        for (auto it = names.rbegin(); it != names.rend(); ++it)
+            AddTokenStyle(*FStyles, *it, FColorMapping, true, false, &old);
     }
     FStyles->Updating = false;
 }

@@ -338,6 +338,7 @@ public:
                 .Enum("Pitch", [](C& c) { return c.FFont.Pitch(); }, [](C& c, TFontPitch v) { c.FFont.SetPitch(v); },
                       {"fpDefault", "fpVariable", "fpFixed"})
                 .Integer("Size", [](C& c) { return c.FFont.Size(); }, [](C& c, int v) { c.FFont.SetSize(v); })
+                .Range(MinFontSize, MaxFontSize)
                 .Set("Style", [](C& c) { return c.FFont.Style(); }, [](C& c, TFontStyles v) { c.FFont.SetStyle(v); },
                      {"fsBold", "fsItalic", "fsUnderline", "fsStrikeOut"})
                 .Build();
@@ -482,6 +483,7 @@ const TPropertyTable* TEasyEditSettings::PropertyTable() const
             .Collection("LineStyles", [](C& c) { return &c.LineStyles(); })
             .Integer("BlockIndent", &C::BlockIndent, &C::SetBlockIndent)
             .Default(2)
+            .Range(MinBlockIndent, MaxBlockIndent)
             .Enum("PageType", &C::PageType, &C::SetPageType, {"ptNormal", "ptPageBreaks", "ptPageLayout"})
             .Default(TEasyPageType::ptNormal)
             .Set("SourceOptions", &C::SourceOptions, &C::SetSourceOptions, SourceOptionNames())

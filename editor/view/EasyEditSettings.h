@@ -222,6 +222,9 @@ TEasyEditorSettingsTargetFn& EasyEditorSettingsTarget();
 
 // ---- edit settings ------------------------------------------------------------------------
 constexpr uint32_t DefaultEditSettingsOptions = 0xE1F3;
+// The stored values the settings accept; a value outside keeps the default.
+constexpr int MinFontSize = 1, MaxFontSize = 1638;
+constexpr int MinBlockIndent = 1, MaxBlockIndent = 256;
 
 class TEasyEditSettings : public TEasySettings {
 public:

@@ -1246,7 +1246,8 @@ void TCustomEasyEdit::ScrollToColumn(int Column)
 
 void TCustomEasyEdit::ScrollWindowFrom(int OldLeft, int OldTop)
 {
-    if (FPageMoveActive || !HandleAllocated())
+    // A finished page move leaves PageMoveActive set for the next one; only a running move skips this.
+    if (FPageMoveRunning != 0 || !HandleAllocated())
         return;
     if (OldLeft == FLeftColumn && OldTop == FTopRow)
         return;

@@ -921,6 +921,8 @@ protected:
     int FKeepX = 0;
     int FKeepLeft = 0;
     bool FPageMoveActive = false;
+    // Not 0 only while a page move scrolls: the window is repainted whole at its end.
+    int FPageMoveRunning = 0;
     TPoint FPageMovePoint;
     TSize FCaretSize;
     bool FCaretCreated = false;

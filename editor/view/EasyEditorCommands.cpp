@@ -441,8 +441,16 @@ void TCustomEasyEdit::ExecuteCommand(uint8_t Command)
         break;
     case 31: SelectThenExecute(39, -1, 36, true); break;
     case 32: SelectThenExecute(39, -1, 35, true); break;
-    case 33: transform(false, [](TCustomEasyEdit& E, const std::string& L) { return E.IndentLine(L); }); break;
-    case 37: transform(false, [](TCustomEasyEdit& E, const std::string& L) { return E.UnindentLine(L); }); break;
+    case 33:
+    case 37:
+        // Indenting works on whole lines: a stream block begun inside its first line starts at its front.
+        if (FBlockMode == BM::bmStream && FBlockRect.Left != 0)
+            SelectBlock({0, FBlockRect.Top, FBlockRect.Right, FBlockRect.Bottom}, BM::bmStream);
+        if (Command == 33)
+            transform(false, [](TCustomEasyEdit& E, const std::string& L) { return E.IndentLine(L); });
+        else
+            transform(false, [](TCustomEasyEdit& E, const std::string& L) { return E.UnindentLine(L); });
+        break;
     case 35: transform(true, [](TCustomEasyEdit&, const std::string& L) { return UpperCase(L); }); break;
     case 36: transform(true, [](TCustomEasyEdit&, const std::string& L) { return LowerCase(L); }); break;
     case 46: transform(true, [](TCustomEasyEdit&, const std::string& L) { return ToggleCase(L); }); break;
@@ -477,22 +485,18 @@ void TCustomEasyEdit::ExecuteCommand(uint8_t Command)
 // ---- the clipboard ------------------------------------------------------------------------------
 void TCustomEasyEdit::CopyToClipboard()
 {
-    if (FBlockMode != BM::bmNone) {
-        const uint8_t mode = ModeByte(FBlockMode);
-        Clipboard().SetEditorText(SelText(), mode);
-        SetLastCopiedMode(mode);
-    } else if (HasOption(EO::eoForceCutCopy)) {
-        Clipboard().Clear();
-    }
+    // The clipboard also holds other programs' data: copying nothing leaves it alone.
+    if (FBlockMode == BM::bmNone || IsBlockEmpty())
+        return;
+    const uint8_t mode = ModeByte(FBlockMode);
+    Clipboard().SetEditorText(SelText(), mode);
+    SetLastCopiedMode(mode);
 }
 
 void TCustomEasyEdit::CutToClipboard()
 {
-    if (FBlockMode == BM::bmNone) {
-        if (HasOption(EO::eoForceCutCopy))
-            Clipboard().Clear();
+    if (FBlockMode == BM::bmNone || IsBlockEmpty())
         return;
-    }
     CopyToClipboard();
     ClearSelection();
 }

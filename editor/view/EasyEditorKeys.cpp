@@ -560,6 +560,7 @@ void TCustomEasyEdit::PageMove(bool Down)
         {
             // The window is repainted whole below instead of scrolled.
             FPageMoveActive = true;
+            TCountScope running(FPageMoveRunning);
             int top = std::max(newTop, 0);
             if (!PageLayout())
                 top = std::min(top, LastRow());

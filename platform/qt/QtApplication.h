@@ -17,6 +17,10 @@ public:
     bool notify(QObject* Receiver, QEvent* Event) override;
 };
 
+// The desktop's icon theme when it names one; else Fallback, found in the system's icon folders
+// (the data folders of the freedesktop base directories) even where the platform lists none.
+void UseIconTheme(const char* Fallback);
+
 // Installs the Qt implementations of the dialog and shell services.
 void InstallQtServices();
 

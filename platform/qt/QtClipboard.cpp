@@ -11,6 +11,24 @@ namespace pendrel {
 
 namespace {
 
+// Text for other programs ends its lines in LF, as every program on this system expects; CR LF
+// and a lone CR both become LF. Reading takes all three.
+QString SystemText(const std::string& Text)
+{
+    std::string out;
+    out.reserve(Text.size());
+    for (size_t i = 0; i < Text.size(); ++i) {
+        if (Text[i] != '\r') {
+            out.push_back(Text[i]);
+            continue;
+        }
+        out.push_back('\n');
+        if (i + 1 < Text.size() && Text[i + 1] == '\n')
+            ++i;
+    }
+    return ToQString(out);
+}
+
 // The marker is at most a process id, a blank and a digit; anything longer is foreign.
 constexpr qsizetype MaxMarkerBytes = 64;
 
@@ -22,14 +40,14 @@ public:
         if (!c)
             return;
         auto data = std::make_unique<QMimeData>();
-        data->setText(ToQString(Text));
+        data->setText(SystemText(Text));
         data->setData(EditorBlockMimeType, QByteArray::fromStdString(EditorBlockMarker(Mode)));
         c->setMimeData(data.release());  // the clipboard takes ownership
     }
     void SetText(const std::string& Text) override
     {
         if (QClipboard* c = Board())
-            c->setText(ToQString(Text));
+            c->setText(SystemText(Text));
     }
     bool HasText() const override
     {

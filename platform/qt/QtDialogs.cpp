@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QPointer>
 #include <QPushButton>
 
 #include <algorithm>
@@ -74,6 +75,28 @@ std::map<std::string, TModalFormFactory>& FormRegistry()
 }
 
 QWidget* DialogParent() { return QApplication::activeWindow(); }
+
+// Gives the focus back to where it was when a modal dialog closes, so that the next shortcut acts
+// at once; the window is activated again too, as no window manager may do it for us.
+class TFocusReturn {
+public:
+    TFocusReturn() : FFocus(QApplication::focusWidget()), FWindow(QApplication::activeWindow()) {}
+    ~TFocusReturn()
+    {
+        QWidget* window = FWindow ? FWindow.data() : (FFocus ? FFocus->window() : nullptr);
+        if (!window || !window->isVisible())
+            return;
+        window->activateWindow();
+        if (FFocus && FFocus->isVisible() && FFocus->window() == window)
+            FFocus->setFocus(Qt::ActiveWindowFocusReason);
+    }
+    TFocusReturn(const TFocusReturn&) = delete;
+    TFocusReturn& operator=(const TFocusReturn&) = delete;
+
+private:
+    QPointer<QWidget> FFocus;
+    QPointer<QWidget> FWindow;
+};
 
 // Qt would read "<b>" in a message as markup; our texts are plain.
 void MakeLabelsPlain(QWidget& Dialog)
@@ -142,6 +165,7 @@ QMessageBox::Icon IconOf(TMsgDlgType DlgType)
 
 bool RunFileDialog(TFileDialogParams& Params, bool Save)
 {
+    const TFocusReturn focusReturn;
     QFileDialog dialog(DialogParent(), ToQString(Params.Title), FileNameToQString(Params.InitialDir));
     dialog.setAcceptMode(Save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
     if (Save)
@@ -201,6 +225,7 @@ class TQtDialogs : public IDialogService {
 public:
     int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) override
     {
+        const TFocusReturn focusReturn;
         QMessageBox box(DialogParent());
         box.setWindowTitle(ToQString(MessageDlgCaption(DlgType)));
         box.setTextFormat(Qt::PlainText);
@@ -251,6 +276,7 @@ public:
 
     void ShowException(const std::string& Msg) override
     {
+        const TFocusReturn focusReturn;
         QMessageBox box(DialogParent());
         box.setWindowTitle(ToQString(ApplicationTitle()));
         box.setTextFormat(Qt::PlainText);
@@ -262,6 +288,7 @@ public:
 
     void ShowMessage(const std::string& Msg) override
     {
+        const TFocusReturn focusReturn;
         QMessageBox box(DialogParent());
         box.setWindowTitle(ToQString(ApplicationTitle()));
         box.setTextFormat(Qt::PlainText);
@@ -272,6 +299,7 @@ public:
 
     bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override
     {
+        const TFocusReturn focusReturn;
         QInputDialog dialog(DialogParent());
         dialog.setInputMode(QInputDialog::TextInput);
         dialog.setWindowTitle(ToQString(Caption));
@@ -290,6 +318,7 @@ public:
     // Qt's font dialog has no colour: Params.Color is left as it is.
     bool FontDialog(TFontDialogParams& Params) override
     {
+        const TFocusReturn focusReturn;
         QFont initial(ToQString(Params.Name));
         if (Params.Size > 0)
             initial.setPointSize(Params.Size);
@@ -313,6 +342,7 @@ public:
 
     bool ColorDialog(TColor& Color) override
     {
+        const TFocusReturn focusReturn;
         const TColor rgb = ColorToRGB(Color);
         const QColor initial = (rgb == clNone || rgb == clDefault)
                                    ? QColor(Qt::black)
@@ -326,6 +356,7 @@ public:
 
     int ShowModal(const std::string& FormName) override
     {
+        const TFocusReturn focusReturn;
         const auto it = FormRegistry().find(FormName);
         if (it == FormRegistry().end() || !it->second)
             return mrCancel;

@@ -102,6 +102,8 @@ TQtEditorHost::TQtEditorHost(QWidget* Parent) : QWidget(Parent)
         bar->hide();
         bar->setFocusPolicy(Qt::NoFocus);
         bar->setRange(0, 0);
+        // The wheel over a bar scrolls the control as over its text.
+        bar->installEventFilter(this);
         GuardedConnect(bar, &QAbstractSlider::actionTriggered, this, [this, kind](int Action) { BarAction(kind, Action); });
         GuardedConnect(bar, &QAbstractSlider::sliderMoved, this, [this, kind](int Pos) {
             FStates[kind == TScrollBarKind::sbHorizontal ? 0 : 1].TrackPos = Pos;
@@ -410,6 +412,19 @@ bool TQtEditorHost::event(QEvent* Event)
         }
     }
     return QWidget::event(Event);
+}
+
+bool TQtEditorHost::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() == QEvent::Wheel && (Watched == FBars[0] || Watched == FBars[1])) {
+        auto* w = static_cast<QWheelEvent*>(Event);
+        const QPoint p = mapFromGlobal(w->globalPosition().toPoint());
+        Deliver([&](IEditorHostClient& C) {
+            C.MouseWheel(ShiftStateOf(w->modifiers()), w->angleDelta().y(), p.x(), p.y());
+        });
+        return true;
+    }
+    return QWidget::eventFilter(Watched, Event);
 }
 
 void TQtEditorHost::paintEvent(QPaintEvent* Event)

@@ -131,6 +131,11 @@ TKeyStatePanel::TKeyStatePanel(QWidget* Parent)
     layout->setSpacing(6);
     for (QLabel* label : {FCaps, FNum, FScroll, FInsert})
         layout->addWidget(label);
+    // Room for the wider of "INS" and "OVR", so that the panel never cuts either.
+    const QFontMetrics metrics = FInsert->fontMetrics();
+    FInsert->setMinimumWidth(std::max(metrics.horizontalAdvance(QStringLiteral("INS")),
+                                      metrics.horizontalAdvance(QStringLiteral("OVR"))) +
+                             2 * FInsert->margin());
     FPoll.setInterval(300);
     GuardedTimeout(&FPoll, this, [this] { Refresh(); });
     Refresh();
@@ -521,7 +526,18 @@ void TMainWindowHost::SetupStatusPanels(const std::vector<TStatusPanelDef>& Pane
             label->setFrameShape(QFrame::StyledPanel);
             panel = label;
         }
-        panel->setFixedWidth(std::max(panelDef.Width, 0));
+        // The designed width, or more where a text of the panel needs it in this system's font.
+        int width = std::max(panelDef.Width, 0);
+        if (auto* label = qobject_cast<QLabel*>(panel)) {
+            for (const std::string& text : panelDef.Texts) {
+                label->setText(ToQString(text));
+                width = std::max(width, label->sizeHint().width());
+            }
+            label->clear();
+        } else {
+            width = std::max(width, panel->sizeHint().width());
+        }
+        panel->setFixedWidth(width);
         bar->addPermanentWidget(panel);
         FPanels.emplace_back(panel);
     }

@@ -84,6 +84,8 @@ struct TStatusPanelDef {
     int Width = 100;
     bool Centered = false;
     bool KeyState = false;  // the keyboard-state panel instead of a text label
+    // The texts the panel shows: it is made wide enough for the longest in the bar's font.
+    std::vector<std::string> Texts = {};
 };
 
 // Builds and names the parts of a main window. The window keeps ownership of every widget

@@ -56,7 +56,6 @@ protected:
         AppDir = Dir + "/app/";
         Files = Dir + "/files/";
         std::filesystem::create_directories(AppDir + "Syntax Schemes");
-        std::filesystem::create_directories(AppDir + "Temp");
         std::filesystem::create_directories(Files);
         std::filesystem::create_directories(Dir + "/config");
         for (const char* scheme : {"C.xs", "None.xs"})
@@ -64,7 +63,14 @@ protected:
                                        AppDir + "Syntax Schemes/" + scheme);
         SaveEnv("XDG_CONFIG_HOME", OldConfig, HadConfig);
         SaveEnv("PENDREL_APP_DIR", OldApp, HadApp);
+        SaveEnv("XDG_DATA_HOME", OldData, HadData);
+        SaveEnv("XDG_CACHE_HOME", OldCache, HadCache);
+        ConfigDir = Dir + "/config/pendrel-editor/";
+        DataDir = Dir + "/data/pendrel-editor/";
+        CacheDir = Dir + "/cache/pendrel-editor/";
         ::setenv("XDG_CONFIG_HOME", (Dir + "/config").c_str(), 1);
+        ::setenv("XDG_DATA_HOME", (Dir + "/data").c_str(), 1);
+        ::setenv("XDG_CACHE_HOME", (Dir + "/cache").c_str(), 1);
         ::setenv("PENDREL_APP_DIR", AppDir.c_str(), 1);
         ResetCurrentUserStore();
         Settings = std::make_unique<TEasySettingsFinalization>();
@@ -79,7 +85,14 @@ protected:
         ResetCurrentUserStore();
         RestoreEnv("XDG_CONFIG_HOME", OldConfig, HadConfig);
         RestoreEnv("PENDREL_APP_DIR", OldApp, HadApp);
+        RestoreEnv("XDG_DATA_HOME", OldData, HadData);
+        RestoreEnv("XDG_CACHE_HOME", OldCache, HadCache);
         std::error_code ec;
+        // Made writable again, wherever a test took the right away.
+        for (auto it = std::filesystem::recursive_directory_iterator(Dir, ec);
+             !ec && it != std::filesystem::recursive_directory_iterator(); it.increment(ec))
+            std::filesystem::permissions(it->path(), std::filesystem::perms::owner_all,
+                                         std::filesystem::perm_options::add, ec);
         std::filesystem::permissions(Dir, std::filesystem::perms::owner_all, std::filesystem::perm_options::add, ec);
         std::filesystem::remove_all(Dir, ec);
     }
@@ -151,7 +164,8 @@ protected:
 
     std::string StoreText() { return ReadAll(Dir + "/config/pendrel-editor/HKEY_CURRENT_USER.txt"); }
 
-    std::string Dir, AppDir, Files;
+    // The program's folder, and the user's folders of written files, own resources and passing files.
+    std::string Dir, AppDir, Files, ConfigDir, DataDir, CacheDir;
     std::unique_ptr<TMain> Main;
     std::unique_ptr<TEasySettingsFinalization> Settings;
     std::unique_ptr<TDialogsHolder> DialogsHolder;
@@ -171,8 +185,8 @@ private:
         else
             ::unsetenv(Name);
     }
-    std::string OldConfig, OldApp;
-    bool HadConfig = false, HadApp = false;
+    std::string OldConfig, OldApp, OldData, OldCache;
+    bool HadConfig = false, HadApp = false, HadData = false, HadCache = false;
 };
 
 } // namespace pendrel::apptest

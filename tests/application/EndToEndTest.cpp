@@ -104,12 +104,12 @@ TEST_F(EndToEnd, ScriptedSession)
     Type(Doc(0)->EasyEditHost, Qt::Key_Y, "y");
     ASSERT_TRUE(Doc(0)->Modified());
     const std::string storeBefore = StoreText();
-    const std::string iniBefore = ReadAll(AppDir + "PendrelEditor.ini");
+    const std::string iniBefore = ReadAll(ConfigDir + "PendrelEditor.ini");
     Dialogs().AnswerMessageDlg(mrCancel);
     EXPECT_FALSE(CloseMain());
     EXPECT_EQ(Dialogs().LastCall().Text, "Save changes to \"" + a + "\"");
     EXPECT_EQ(StoreText(), storeBefore);
-    EXPECT_EQ(ReadAll(AppDir + "PendrelEditor.ini"), iniBefore);
+    EXPECT_EQ(ReadAll(ConfigDir + "PendrelEditor.ini"), iniBefore);
     EXPECT_EQ(Host().DocumentCount(), 3);
 
     // Word wrap on in the settings, then close without saving a.txt.
@@ -117,7 +117,7 @@ TEST_F(EndToEnd, ScriptedSession)
     Dialogs().AnswerMessageDlg(mrNo);
     ASSERT_TRUE(CloseMain());
     EXPECT_EQ(ReadAll(a), "alpha\n");
-    EXPECT_NE(ReadAll(AppDir + "PendrelEditor.ini").find("SyntaxParser="), std::string::npos);
+    EXPECT_NE(ReadAll(ConfigDir + "PendrelEditor.ini").find("SyntaxParser="), std::string::npos);
 
     // Restart without arguments: what was stored comes back.
     Restart();

@@ -149,16 +149,19 @@ INSTANTIATE_TEST_SUITE_P(Files, PreviewName, ::testing::Values(
     TPreviewCase{"/a/x.txt", "XML", "Preview.xml"}, TPreviewCase{"/a/x.xml", "None", "Preview.xml"},
     TPreviewCase{"", "VB Script in HTML", "Preview.html"}, TPreviewCase{"/a/x.c", "C", "Preview.txt"}));
 
-TEST_F(EditorForm, PreviewWritesBesideTheProgramAndHidesOnFailure)
+TEST_F(EditorForm, PreviewWritesToTheUsersCacheAndHidesOnFailure)
 {
     Start({File("page.xml", "<a>b</a>\n")});
     TEditorForm& f = *Doc(0);
     f.TabSetHTMLPreview->setCurrentIndex(1);
-    EXPECT_EQ(ReadAll(AppDir + "Temp/Preview.xml"), "<a>b</a>\n");
+    EXPECT_EQ(ReadAll(CacheDir + "Temp/Preview.xml"), "<a>b</a>\n");
+    EXPECT_FALSE(std::filesystem::exists(AppDir + "Temp"));
     EXPECT_TRUE(f.PanelHTMLPreview->isVisibleTo(&f));
     f.TabSetHTMLPreview->setCurrentIndex(0);
     EXPECT_FALSE(f.PanelHTMLPreview->isVisibleTo(&f));
-    std::filesystem::remove_all(AppDir + "Temp");
+    // A file where the folder should be: the preview can't be written.
+    std::filesystem::remove_all(CacheDir + "Temp");
+    WriteAll(CacheDir + "Temp", "in the way");
     Dialogs().AnswerMessageDlg(mrOk);
     f.TabSetHTMLPreview->setCurrentIndex(1);
     EXPECT_EQ(Errors().size(), 1u);
@@ -185,7 +188,7 @@ TEST_F(EditorForm, SchemeFollowsTheExtensionAndTheSchemeMenu)
     EXPECT_EQ(combo.currentText().toStdString(), "C");
     // The choice is written at close only.
     ASSERT_TRUE(CloseMain());
-    EXPECT_NE(ReadAll(AppDir + "PendrelEditor.ini").find("SyntaxParser=C"), std::string::npos);
+    EXPECT_NE(ReadAll(ConfigDir + "PendrelEditor.ini").find("SyntaxParser=C"), std::string::npos);
 }
 
 } // namespace

@@ -333,6 +333,47 @@ TEST_F(InputEditing, CaseCommands)
     }
 }
 
+TEST_F(InputEditing, BlockTransformationsOnSeveralLines)
+{
+    struct Row {
+        const char* What;
+        uint8_t Command;
+        BM Mode;
+        TRect Block;
+        Lines In, Out;
+    };
+    const Lines plain{"abc def", "ghi jkl", "mno pqr"};
+    const Lines upper{"ABC DEF", "GHI JKL", "MNO PQR"};
+    const Lines mixed{"aBc DeF", "GhI jKl", "MnO pQr"};
+    const Lines words{"hello WORLD", "foo bAR x", "baz QUX"};
+    const Row rows[] = {
+        {"upper stream", 35, BM::bmStream, {1, 0, 3, 2}, plain, {"aBC DEF", "GHI JKL", "MNO pqr"}},
+        {"upper column", 35, BM::bmColumn, {1, 0, 3, 2}, plain, {"aBC def", "gHI jkl", "mNO pqr"}},
+        {"lower stream", 36, BM::bmStream, {1, 0, 3, 2}, upper, {"Abc def", "ghi jkl", "mno PQR"}},
+        {"lower column", 36, BM::bmColumn, {1, 0, 3, 2}, upper, {"Abc DEF", "Ghi JKL", "Mno PQR"}},
+        {"toggle stream", 46, BM::bmStream, {1, 0, 3, 2}, mixed, {"abC dEf", "gHi JkL", "mNo pQr"}},
+        {"toggle column", 46, BM::bmColumn, {1, 0, 3, 2}, mixed, {"abC DeF", "GHi jKl", "MNo pQr"}},
+        {"capitalize stream", 59, BM::bmStream, {0, 0, 3, 2}, words, {"Hello World", "Foo Bar X", "Baz QUX"}},
+        // A column block takes its right column too.
+        {"capitalize column", 59, BM::bmColumn, {0, 0, 4, 2}, words, {"Hello WORLD", "Foo BAR x", "Baz QUX"}},
+        {"tab indent stream", 64, BM::bmStream, {1, 0, 3, 1}, plain, {"\tabc def", "\tghi jkl", "mno pqr"}},
+        {"tab unindent stream", 65, BM::bmStream, {0, 0, 2, 2}, {"\t\tab", "\tcd", "ef"}, {"\tab", "cd", "ef"}},
+        {"tab unindent from inside a line", 65, BM::bmStream, {3, 0, 1, 1}, {"\t\tab", "\tcd", "ef"},
+         {"\tab", "cd", "ef"}},
+    };
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.What);
+        SetSourceOption(SO::srUseTab, true);
+        Load(r.In);
+        Select(r.Block.Left, r.Block.Top, r.Block.Right, r.Block.Bottom, r.Mode);
+        Edit->ExecuteCommand(r.Command);
+        EXPECT_EQ(Text(), r.Out);
+        // One undo step brings the text back.
+        Undo();
+        EXPECT_EQ(Text(), r.In);
+    }
+}
+
 TEST_F(InputEditing, WordCaseConvertsTheWordAndReturnsTheCaret)
 {
     Load({"one two three"});
@@ -491,21 +532,25 @@ TEST_F(InputClipboard, CopyJoinsWithCrLfWithoutAFinalBreak)
     EXPECT_EQ(Text(), (Lines{"abc", "def", "ghi"}));
 }
 
-TEST_F(InputClipboard, CopyWithoutABlock)
+TEST_F(InputClipboard, CopyOrCutOfNothingKeepsTheClipboard)
 {
-    Load({"abc"});
-    Board->SetText("kept");
-    SetOption(EO::eoForceCutCopy, false);
-    Edit->CopyToClipboard();
-    Edit->CutToClipboard();
-    EXPECT_EQ(Board->GetText(), "kept");
-    SetOption(EO::eoForceCutCopy, true);
-    Edit->CopyToClipboard();
-    EXPECT_FALSE(Board->HasText());
-    Board->SetText("kept");
-    Edit->CutToClipboard();
-    EXPECT_FALSE(Board->HasText());
-    EXPECT_EQ(Text(), (Lines{"abc"}));
+    // With or without eoForceCutCopy, and with no block or an empty one: the clipboard is another
+    // program's data too.
+    for (const bool force : {false, true}) {
+        for (const bool emptyBlock : {false, true}) {
+            SCOPED_TRACE(std::string(force ? "force" : "plain") + (emptyBlock ? ", empty block" : ", no block"));
+            Load({"abc"});
+            SetOption(EO::eoForceCutCopy, force);
+            if (emptyBlock)
+                Select(1, 0, 1, 0);
+            Board->SetText("kept");
+            Edit->CopyToClipboard();
+            EXPECT_EQ(Board->GetText(), "kept");
+            Edit->CutToClipboard();
+            EXPECT_EQ(Board->GetText(), "kept");
+            EXPECT_EQ(Text(), (Lines{"abc"}));
+        }
+    }
 }
 
 TEST_F(InputClipboard, CutCopiesAndDeletes)

@@ -352,6 +352,44 @@ TEST_F(SettingsTest, UnreadableValuesKeepTheirDefaults)
     EXPECT_NO_THROW(s->SetBlockIndent(6));
 }
 
+TEST_F(SettingsTest, StoredNumbersOutsideTheirRangeKeepTheDefault)
+{
+    const int defaultSize = GlobalEditSettings().Font().Size();
+    struct Case {
+        const char* Value;  // "Font\\Size" or "BlockIndent"
+        int64_t Stored;
+        bool Kept;
+    } const cases[] = {
+        {"Size", 0x7FFFFFFF, false}, {"Size", 0, false},     {"Size", -12, false}, {"Size", 1639, false},
+        {"Size", 1638, true},        {"Size", 1, true},      {"Size", 14, true},   {"BlockIndent", 80000000, false},
+        {"BlockIndent", 0, false},   {"BlockIndent", -1, false}, {"BlockIndent", 257, false},
+        {"BlockIndent", 256, true},  {"BlockIndent", 1, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.Value) + " " + std::to_string(c.Stored));
+        Guard.reset();
+        ResetCurrentUserStore();
+        {
+            TRegistryStore& store = CurrentUserStore();
+            store.DeleteKey(EditKey());
+            const bool font = std::string(c.Value) == "Size";
+            store.WriteInteger(font ? EditKey() + "\\Font" : EditKey(), c.Value, static_cast<int32_t>(c.Stored));
+            store.Flush();
+        }
+        ResetCurrentUserStore();
+        Guard = std::make_unique<TEasySettingsFinalization>();
+        TEasyEditSettings& s = GlobalEditSettings();
+        const int got = std::string(c.Value) == "Size" ? s.Font().Size() : s.BlockIndent();
+        const int def = std::string(c.Value) == "Size" ? defaultSize : 2;
+        EXPECT_EQ(got, c.Kept ? static_cast<int>(c.Stored) : def);
+        // What is written back at the end is a value in range.
+        Restart();
+        const int again = std::string(c.Value) == "Size" ? GlobalEditSettings().Font().Size()
+                                                         : GlobalEditSettings().BlockIndent();
+        EXPECT_EQ(again, got);
+    }
+}
+
 TEST_F(SettingsTest, TabsSurviveLoadAndSave)
 {
     GlobalEditSettings();

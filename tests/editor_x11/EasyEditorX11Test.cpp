@@ -5,6 +5,9 @@
 #include <QAction>
 #include <QApplication>
 #include <QKeySequence>
+#include <QImage>
+#include <QPixmap>
+#include <QScreen>
 #include <QTemporaryDir>
 #include <QWidget>
 
@@ -178,6 +181,57 @@ TEST_F(X11Mouse, DraggingAboveTheWindowSelectsIntoScrolledRows)
     EXPECT_GE(Edit->BlockRect().Top, Edit->TopRow());
 }
 
+// The rows strip of the window as the X server shows it (not a fresh render).
+QImage ScreenRows(QWidget& Window, const TCustomEasyEdit& Edit, int Rows)
+{
+    QScreen* screen = Window.screen();
+    const QPixmap shot = screen->grabWindow(Window.winId(), Edit.TextLeftOffset(), Edit.TopOffset(), 200,
+                                            Rows * Edit.PainterLineHeight());
+    return shot.toImage();
+}
+
+TEST_F(X11Mouse, TheWheelScrollsAfterPageDown)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 400; ++i)
+        lines.push_back("row " + std::to_string(i) + " of a long file");
+    SetText(lines);
+    // The caret well below the strip compared, so that its blinking does not count.
+    Edit->SetCaretPos({0, 8});
+    ASSERT_TRUE(Xdo({"key", "Next"}));
+    Spin(200);
+    const int top = Edit->TopRow();
+    ASSERT_GT(top, 0);
+    const QImage before = ScreenRows(*Window, *Edit, 3);
+    ASSERT_TRUE(Xdo({"mousemove", "--window", Wid, "200", "100"}));
+    ASSERT_TRUE(Xdo({"click", "--repeat", "3", "--delay", "60", "5"}));
+    Spin(300);
+    EXPECT_GT(Edit->TopRow(), top);
+    // What the screen shows moved too.
+    EXPECT_NE(ScreenRows(*Window, *Edit, 3), before);
+}
+
+TEST_F(X11Mouse, TheWheelOverTheVerticalBarScrolls)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 400; ++i)
+        lines.push_back("row " + std::to_string(i));
+    Edit->SetScrollBars(TScrollStyle::ssBoth);
+    SetText(lines);
+    Spin(100);
+    const TRect client = Host->ClientRect();
+    ASSERT_LT(client.Right, Host->width());  // the bar is shown
+    ASSERT_TRUE(Xdo({"mousemove", "--window", Wid, std::to_string(client.Right + 4), "120"}));
+    ASSERT_TRUE(Xdo({"click", "--repeat", "2", "--delay", "60", "5"}));
+    Spin(200);
+    EXPECT_GT(Edit->TopRow(), 0);
+    EXPECT_EQ(Host->ScrollBar(TScrollBarKind::sbVertical).Pos, Edit->TopRow());
+    const int top = Edit->TopRow();
+    ASSERT_TRUE(Xdo({"click", "4"}));
+    Spin(200);
+    EXPECT_LT(Edit->TopRow(), top);
+}
+
 // ---- clipboard -------------------------------------------------------------------------------------
 class X11Clipboard : public X11Input {
 protected:
@@ -193,14 +247,52 @@ protected:
     std::string Xclip;
 };
 
-TEST_F(X11Clipboard, CopyJoinsWithCrLfWithoutAFinalBreak)
+TEST_F(X11Clipboard, CopyPutsLfLinesWithoutAFinalBreak)
 {
     SetText({"ab", "cd", "ef"});
     Edit->SelectBlock({0, 0, 2, 1}, TEasyBlockMode::bmStream);
     ASSERT_TRUE(Xdo({"key", "ctrl+c"}));
     const TToolResult out = RunTool(Xclip, {"-o", "-selection", "clipboard"});
     ASSERT_TRUE(out.Ok);
-    EXPECT_EQ(out.Output, "ab\r\ncd");
+    EXPECT_EQ(out.Output, "ab\ncd");
+    // Pasted back here, the copy is the same lines.
+    Edit->Unselect();
+    Edit->SetCaretPos({2, 2});
+    ASSERT_TRUE(Xdo({"key", "ctrl+v"}));
+    EXPECT_EQ(Text(), (std::vector<std::string>{"ab", "cd", "efab", "cd"}));
+}
+
+TEST_F(X11Clipboard, ForeignLineBreaksOfEveryKindSplitAlike)
+{
+    struct Case {
+        const char* In;
+    } const cases[] = {{"x\ny"}, {"x\r\ny"}, {"x\ry"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::string(c.In)));
+        SetText({"12"});
+        Edit->SetCaretPos({1, 0});
+        ASSERT_TRUE(RunTool(Xclip, {"-i", "-selection", "clipboard"}, c.In).Ok);
+        Spin(300);
+        ASSERT_TRUE(Xdo({"key", "ctrl+v"}));
+        EXPECT_EQ(Text(), (std::vector<std::string>{"1x", "y2"}));
+    }
+}
+
+TEST_F(X11Clipboard, CopyOrCutOfNothingLeavesTheClipboardAlone)
+{
+    for (const char* key : {"ctrl+c", "ctrl+x", "ctrl+Insert", "shift+Delete"}) {
+        SCOPED_TRACE(key);
+        SetText({"some text"});
+        Edit->Unselect();
+        ASSERT_TRUE(RunTool(Xclip, {"-i", "-selection", "clipboard"}, "keepme").Ok);
+        Spin(300);
+        ASSERT_TRUE(Xdo({"key", key}));
+        Spin(200);
+        const TToolResult out = RunTool(Xclip, {"-o", "-selection", "clipboard"});
+        ASSERT_TRUE(out.Ok);
+        EXPECT_EQ(out.Output, "keepme");
+        EXPECT_EQ(Text(), (std::vector<std::string>{"some text"}));
+    }
 }
 
 TEST_F(X11Clipboard, ForeignTextPastesAsAStreamAfterAColumnCopy)

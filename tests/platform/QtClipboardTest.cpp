@@ -21,11 +21,30 @@ TEST(ShellQtClipboard, EditorTextCarriesTheBlockModeAndCp1252Text)
     auto board = CreateQtClipboard();
     board->SetEditorText("caf\xE9\r\n\x80", 2);
     ASSERT_TRUE(board->HasText());
-    EXPECT_EQ(board->GetText(), "caf\xE9\r\n\x80");
-    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("caf\u00E9\r\n\u20AC"));
+    EXPECT_EQ(board->GetText(), "caf\xE9\n\x80");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString::fromUtf8("caf\u00E9\n\u20AC"));
     uint8_t mode = 0;
     EXPECT_TRUE(board->IsOwnText(mode));
     EXPECT_EQ(mode, 2);
+}
+
+TEST(ShellQtClipboard, LineBreaksGoOutAsLf)
+{
+    struct Case {
+        const char* In;
+        const char* Out;
+    } const cases[] = {
+        {"a\r\nb", "a\nb"},       {"a\rb", "a\nb"},     {"a\nb", "a\nb"},
+        {"a\r\n\r\nb\r", "a\n\nb\n"}, {"\r\r\n\n", "\n\n\n"}, {"no break", "no break"},
+    };
+    auto board = CreateQtClipboard();
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.In);
+        board->SetText(c.In);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.Out);
+        board->SetEditorText(c.In, 1);
+        EXPECT_EQ(QGuiApplication::clipboard()->text().toStdString(), c.Out);
+    }
 }
 
 TEST(ShellQtClipboard, PlainTextAndOtherProcessesAreForeign)
