@@ -18,8 +18,13 @@ TEasyPopupList::TEasyPopupList(TCustomEasyEdit& Editor) : FEditor(Editor), FHost
 {
     FHost->SetVisible(false);
     FHost->OnDrawItem = [this](TCanvas& Canvas, int Index, const TRect& Rect, bool Selected) {
-        if (Index >= 0 && Index < FList.Count())
-            FList.DrawItem(Canvas, Index, Rect, Selected);
+        if (Index < 0 || Index >= FList.Count())
+            return;
+        // The list's face and size, in the colour the host chose for the row.
+        const TColor colour = Canvas.Font().Color();
+        Canvas.Font().Assign(&FList.Font());
+        Canvas.Font().SetColor(colour);
+        FList.DrawItem(Canvas, Index, Rect, Selected);
     };
     FHost->OnKeyPress = [this](char Key) {
         if (FForward && Visible())

@@ -119,8 +119,14 @@ void TRowDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option, 
     const QRect r = Option.rect;
     Guard([&] {
         auto canvas = CreateCanvas(*Painter);
-        const QColor text = (selected ? pal.highlightedText() : pal.text()).color();
-        canvas->SetTextColor(static_cast<TColor>(text.red() | (text.green() << 8) | (text.blue() << 16)));
+        auto colour = [](const QColor& C) { return static_cast<TColor>(C.red() | (C.green() << 8) | (C.blue() << 16)); };
+        // The row's background and text in the palette's list colours.
+        const TColor back = colour((selected ? pal.highlight() : pal.base()).color());
+        canvas->Brush().SetColor(back);
+        canvas->SetBkColor(back);
+        const TColor text = colour((selected ? pal.highlightedText() : pal.text()).color());
+        canvas->Font().SetColor(text);
+        canvas->SetTextColor(text);
         if (FHost.OnDrawItem)
             FHost.OnDrawItem(*canvas, Index.row(), {r.left() + 2, r.top(), r.right() + 1, r.bottom() + 1}, selected);
     });
