@@ -25,6 +25,7 @@
 #include "application/UBarItems.h"
 #include "application/UEditorForm.h"
 #include "application/dialogs/EasySearchDlg.h"
+#include "editor/convert/EasyPopupList.h"
 #include "editor/convert/EasyHtmlExport.h"
 #include "editor/convert/EasyRtfExport.h"
 #include "editor/view/EasyEditor.h"
@@ -43,6 +44,7 @@
 #include "platform/qt/QtGuard.h"
 #include "platform/qt/QtMainWindowHost.h"
 #include "platform/qt/QtMenuKeys.h"
+#include "platform/qt/QtPopupWindow.h"
 #include "platform/qt/QtShortCutHook.h"
 #include "platform/qt/QtText.h"
 
@@ -604,6 +606,9 @@ void TMain::CreateInventory()
     // Installed after the menu-key filter, so it sees every key first.
     FShortCutHook = std::make_unique<TShortCutHook>(
         [this](uint16_t Key, TShiftState Shift, bool& Handled) { ApplicationEventsShortCut(Key, Shift, Handled); });
+    // Editors show their completion and template lists in Qt popups.
+    InstallQtPopupWindows();
+    SetEasyAidsFactory(EasyPopupListFactory());
     FDrop = std::make_unique<TFileDropTarget>(*this);
     FDrop->OnDrop = [this](const std::vector<std::string>& Files) { DropFileTargetDrop(Files); };
 }

@@ -1,0 +1,289 @@
+// The Qt list host (an owner-drawn list view) and the frameless stay-on-top popup window.
+#include "platform/qt/QtPopupWindow.h"
+
+#include <QAbstractListModel>
+#include <QApplication>
+#include <QEvent>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QListView>
+#include <QPainter>
+#include <QPointer>
+#include <QStyledItemDelegate>
+#include <QVBoxLayout>
+
+#include "platform/Graphics.h"
+#include "platform/Guard.h"
+#include "platform/qt/QtGraphics.h"
+#include "platform/qt/QtKeys.h"
+
+namespace pendrel {
+
+namespace {
+
+class TRowModel : public QAbstractListModel {
+public:
+    int Rows = 0;
+    int rowCount(const QModelIndex& Parent) const override { return Parent.isValid() ? 0 : Rows; }
+    QVariant data(const QModelIndex&, int) const override { return {}; }
+    void Reset(int Count)
+    {
+        beginResetModel();
+        Rows = Count;
+        endResetModel();
+    }
+};
+
+class TQtListHost;
+
+class TRowDelegate : public QStyledItemDelegate {
+public:
+    explicit TRowDelegate(TQtListHost& Host) : FHost(Host) {}
+    void paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const override;
+    QSize sizeHint(const QStyleOptionViewItem& Option, const QModelIndex&) const override;
+
+private:
+    TQtListHost& FHost;
+};
+
+class TQtListHost : public IListHost {
+public:
+    explicit TQtListHost(QWidget* Parent) : FView(new QListView(Parent))
+    {
+        FView->setModel(&FModel);
+        FView->setItemDelegate(new TRowDelegate(*this));
+        FView->setUniformItemSizes(true);
+        FView->setSelectionMode(QAbstractItemView::SingleSelection);
+        FView->setEditTriggers(QAbstractItemView::NoEditTriggers);
+        FView->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        FView->setFrameShape(QFrame::NoFrame);
+        QObject::connect(FView, &QListView::doubleClicked, FView, [this](const QModelIndex&) {
+            auto handler = OnDblClick;
+            if (handler)
+                Guard([&] { handler(); });
+        });
+    }
+    ~TQtListHost() override
+    {
+        if (FView && !FView->parent())
+            delete FView.data();
+    }
+    void SetCount(int Value) override { FModel.Reset(std::max(0, Value)); }
+    int Count() const override { return FModel.Rows; }
+    int ItemIndex() const override { return FView->currentIndex().isValid() ? FView->currentIndex().row() : -1; }
+    void SetItemIndex(int Value) override
+    {
+        if (Value < 0 || Value >= FModel.Rows) {
+            FView->setCurrentIndex({});
+            return;
+        }
+        const QModelIndex i = FModel.index(Value);
+        FView->setCurrentIndex(i);
+        FView->scrollTo(i);
+    }
+    void SetItemHeight(int Value) override
+    {
+        FItemHeight = std::max(1, Value);
+        FView->doItemsLayout();
+    }
+    int ItemHeight() const { return FItemHeight; }
+    void* Parent() const override { return FView->parentWidget(); }
+    void SetParent(void* Value) override
+    {
+        const bool shown = FView->isVisibleTo(FView->parentWidget());
+        FView->setParent(static_cast<QWidget*>(Value));
+        FView->setVisible(shown && Value);
+    }
+    bool Visible() const override { return !FView->isHidden(); }
+    void SetVisible(bool Value) override { FView->setVisible(Value); }
+    TRect Bounds() const override
+    {
+        const QRect r = FView->geometry();
+        return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    }
+    void SetBounds(const TRect& R) override { FView->setGeometry(R.Left, R.Top, R.Width(), R.Height()); }
+    QListView* View() { return FView; }
+
+private:
+    TRowModel FModel;
+    QPointer<QListView> FView;
+    int FItemHeight = 16;
+};
+
+void TRowDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const
+{
+    const bool selected = Option.state & QStyle::State_Selected;
+    const QPalette& pal = Option.palette;
+    Painter->save();
+    Painter->fillRect(Option.rect, selected ? pal.highlight() : pal.base());
+    const QRect r = Option.rect;
+    Guard([&] {
+        auto canvas = CreateCanvas(*Painter);
+        auto colour = [](const QColor& C) { return static_cast<TColor>(C.red() | (C.green() << 8) | (C.blue() << 16)); };
+        // The row's background and text in the palette's list colours.
+        const TColor back = colour((selected ? pal.highlight() : pal.base()).color());
+        canvas->Brush().SetColor(back);
+        canvas->SetBkColor(back);
+        const TColor text = colour((selected ? pal.highlightedText() : pal.text()).color());
+        canvas->Font().SetColor(text);
+        canvas->SetTextColor(text);
+        if (FHost.OnDrawItem)
+            FHost.OnDrawItem(*canvas, Index.row(), {r.left() + 2, r.top(), r.right() + 1, r.bottom() + 1}, selected);
+    });
+    Painter->restore();
+}
+
+QSize TRowDelegate::sizeHint(const QStyleOptionViewItem& Option, const QModelIndex&) const
+{
+    return {Option.rect.width(), FHost.ItemHeight()};
+}
+
+class TQtPopupWindow;
+
+class TPopupFrame : public QFrame {
+public:
+    TPopupFrame(TQtPopupWindow& Owner, QWidget* OwnerWindow)
+        : QFrame(nullptr, Qt::Tool | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint), FOwner(Owner),
+          FOwnerWindow(OwnerWindow)
+    {
+        setAttribute(Qt::WA_ShowWithoutActivating, false);
+        auto* layout = new QVBoxLayout(this);
+        layout->setContentsMargins(1, 1, 1, 1);
+        layout->setSpacing(0);
+    }
+    bool Programmatic = false;
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override;
+    void changeEvent(QEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
+
+private:
+    TQtPopupWindow& FOwner;
+    QPointer<QWidget> FOwnerWindow;
+};
+
+class TQtPopupWindow : public IPopupWindow {
+public:
+    explicit TQtPopupWindow(QWidget* Owner) : FFrame(new TPopupFrame(*this, Owner ? Owner->window() : nullptr)) {}
+    ~TQtPopupWindow() override
+    {
+        if (FFrame) {
+            FFrame->Programmatic = true;
+            FFrame->hide();
+            FFrame->deleteLater();
+        }
+    }
+    void SetSizeable(bool Value) override
+    {
+        FFrame->setFrameStyle(Value ? (QFrame::Panel | QFrame::Raised) : (QFrame::Box | QFrame::Plain));
+        FFrame->setLineWidth(Value ? 3 : 1);
+        const int m = Value ? 3 : 1;
+        FFrame->layout()->setContentsMargins(m, m, m, m);
+    }
+    void Adopt(IListHost& List) override
+    {
+        auto* host = dynamic_cast<TQtListHost*>(&List);
+        if (!host)
+            return;
+        List.SetParent(FFrame.data());
+        FFrame->layout()->addWidget(host->View());
+        host->View()->installEventFilter(FFrame);
+        FList = host;
+    }
+    void SetClientSize(int Width, int Height) override
+    {
+        const QMargins m = FFrame->layout()->contentsMargins();
+        FFrame->resize(Width + m.left() + m.right(), Height + m.top() + m.bottom());
+    }
+    void ShowAt(TPoint P) override
+    {
+        FFrame->move(P.X, P.Y);
+        SetWindowShown(true);
+        FFrame->raise();
+        FFrame->activateWindow();
+        if (FList)
+            FList->View()->setFocus();
+    }
+    void SetWindowShown(bool Value) override
+    {
+        FFrame->Programmatic = true;
+        FFrame->setVisible(Value);
+        FFrame->Programmatic = false;
+    }
+    bool WindowShown() const override { return FFrame && FFrame->isVisible(); }
+    void CancelMode() override
+    {
+        if (QWidget* g = QWidget::mouseGrabber())
+            g->releaseMouse();
+    }
+    TQtListHost* List() { return FList; }
+
+private:
+    QPointer<TPopupFrame> FFrame;
+    TQtListHost* FList = nullptr;
+};
+
+bool TPopupFrame::eventFilter(QObject* Watched, QEvent* Event)
+{
+    if (Event->type() != QEvent::KeyPress)
+        return QFrame::eventFilter(Watched, Event);
+    auto* key = static_cast<QKeyEvent*>(Event);
+    const TVirtualKey vk = KeyEventToVirtualKey(*key);
+    bool consumed = false;
+    QPointer<TPopupFrame> alive(this);
+    TQtListHost* list = FOwner.List();
+    Guard([&] {
+        if (vk.Key && FOwner.OnKeyDown)
+            consumed = FOwner.OnKeyDown(vk.Key, vk.Shift);
+    });
+    if (!alive)
+        return true;
+    // Typed text goes to the list's owner whether or not the key was taken.
+    if (const auto c = TypedChar(*key); c && *c >= 32 && list && list->OnKeyPress) {
+        auto handler = list->OnKeyPress;
+        Guard([&] { handler(static_cast<char>(*c)); });
+        return true;
+    }
+    return consumed;
+}
+
+void TPopupFrame::changeEvent(QEvent* Event)
+{
+    QFrame::changeEvent(Event);
+    if (Event->type() != QEvent::ActivationChange || isActiveWindow() || !isVisible())
+        return;
+    QWidget* active = QApplication::activeWindow();
+    const bool ownerActivated = active && active == FOwnerWindow;
+    Guard([&] {
+        if (FOwner.OnDeactivate)
+            FOwner.OnDeactivate(ownerActivated);
+    });
+}
+
+void TPopupFrame::hideEvent(QHideEvent* Event)
+{
+    QFrame::hideEvent(Event);
+    if (Programmatic)
+        return;
+    Guard([&] {
+        if (FOwner.OnHidden)
+            FOwner.OnHidden();
+    });
+}
+
+} // namespace
+
+void InstallQtPopupWindows()
+{
+    TPopupWindowFactory f;
+    f.CreateListHost = [](void* Parent) -> std::unique_ptr<IListHost> {
+        return std::make_unique<TQtListHost>(static_cast<QWidget*>(Parent));
+    };
+    f.CreatePopupWindow = [](void* Owner) -> std::unique_ptr<IPopupWindow> {
+        return std::make_unique<TQtPopupWindow>(static_cast<QWidget*>(Owner));
+    };
+    SetPopupWindowFactory(std::move(f));
+}
+
+} // namespace pendrel
