@@ -1,4 +1,4 @@
-// Our XLS files read by outside programs (olefile, xlrd, npm cfb and xlsx, gnumeric), and theirs by us; skipped when missing.
+// Our XLS files read by outside programs (olefile, xlrd, npm cfb and xlsx, gnumeric, LibreOffice), and theirs by us; skipped when missing.
 #include <gtest/gtest.h>
 
 #include <cstdio>
@@ -253,6 +253,95 @@ TEST(XlsOracle, GnumericConvertsWithoutWarning)
     EXPECT_EQ(Out, "");
     const std::string Csv = ReadFile(Dir / "w.csv");
     EXPECT_NE(Csv.find(",3,xy,TRUE\n01234,12.5,42,\n"), std::string::npos) << Csv;
+    fs::remove_all(Dir);
+}
+
+// The lines of one file in the LibreOffice dump (after its "file NAME" line, up to the next file).
+std::string FileBlock(const std::string& Out, const std::string& Name)
+{
+    const std::string Head = "file " + Name + "\n";
+    size_t At = Out.find(Head);
+    if (At == std::string::npos)
+        return "missing " + Name;
+    At += Head.size();
+    const size_t End = Out.find("\nfile ", At);
+    return Out.substr(At, End == std::string::npos ? std::string::npos : End + 1 - At);
+}
+
+// The dump without the style columns of each cell line.
+std::string ValuesOnly(const std::string& Block)
+{
+    std::string R;
+    std::istringstream In(Block);
+    for (std::string L; std::getline(In, L);)
+        R += L.substr(0, L.find(" | font")) + "\n";
+    return R;
+}
+
+// One LibreOffice run reads every file: our sample book with its values, formulas and styles; a book with a
+// protected sheet (only that sheet protected, never the book); each fixture resaved by us reads exactly
+// as its original does (values and formulas).
+TEST(XlsOracle, LibreOfficeReadsOurFiles)
+{
+    std::string Out;
+    if (Shell("command -v soffice", Out) != 0)
+        GTEST_SKIP() << "LibreOffice (soffice) not installed";
+    const fs::path Dir = TempDir();
+    std::vector<fs::path> Files;
+    {
+        FormulaBook Book(0);
+        Files.push_back(Dir / "sample.xls");
+        WriteFile(Files.back(), SaveBook(SampleBook(Book)));
+    }
+    {
+        FormulaBook Book(0);
+        SampleBook(Book);
+        Book.Sheet(1).Protected = true;
+        Files.push_back(Dir / "protected.xls");
+        WriteFile(Files.back(), SaveBook(Book));
+    }
+    const char* Fixtures[] = {"xlwt_basic", "libreoffice_basic", "sheetjs_basic"};
+    for (const char* Name : Fixtures) {
+        const std::string Original = ReadFile(fs::path(PENDREL_SOURCE_DIR) / "tests/fixtures/xls" / (std::string(Name) + ".xls"));
+        FormulaBook Book(0);
+        ASSERT_EQ(LoadBook(Book, Original), "") << Name;
+        Files.push_back(Dir / (std::string(Name) + ".xls"));
+        WriteFile(Files.back(), Original);
+        Files.push_back(Dir / (std::string("resaved_") + Name + ".xls"));
+        WriteFile(Files.back(), SaveBook(Book));
+    }
+    std::string Command = "/usr/bin/python3 " + Quote(OracleDir / "xls_lo_oracle.py") + " " + Quote(Dir / "lo");
+    for (const fs::path& F : Files)
+        Command += " " + Quote(F);
+    ASSERT_EQ(Shell(Command, Out), 0) << Out;
+
+    const std::string Sample = FileBlock(Out, "sample");
+    const char* Lines[] = {
+        "structure-protected false",
+        "sheet Data protected false",
+        "sheet Größe protected false",
+        "cell Data!A1 float 0.3  | font Arial - normal normal | fill transparent | align - | left none | fmt -",
+        "cell Data!B1 float 3 of:=1+2 |",
+        "cell Data!C1 string xy of:=\"x\"&\"y\" |",
+        "cell Data!D1 float 1 of:=[.A1]>0 |",
+        "cell Data!A2 string 01234  |",
+        "cell Data!B2 float 12.5  |",
+        "cell Data!C2 float 42 of:=[$Größe.A1]*2 |",
+        "cell Data!A3 percentage 0.5  | font Arial 14pt bold normal | fill #ffff00 | align center | left 0.74pt solid #000000 | fmt percentage-style/2",
+        "cell Größe!A1 float 21  |",
+    };
+    for (const char* L : Lines)
+        EXPECT_NE(Sample.find(std::string(L)), std::string::npos) << L << "\n" << Sample;
+
+    const std::string Protected = FileBlock(Out, "protected");
+    EXPECT_NE(Protected.find("structure-protected false\nsheet Data protected false\n"), std::string::npos) << Protected;
+    EXPECT_NE(Protected.find("sheet Größe protected true\n"), std::string::npos) << Protected;
+
+    for (const char* Name : Fixtures) {
+        const std::string Original = FileBlock(Out, Name);
+        EXPECT_NE(Original.find("\ncell "), std::string::npos) << Name << "\n" << Out;
+        EXPECT_EQ(ValuesOnly(FileBlock(Out, std::string("resaved_") + Name)), ValuesOnly(Original)) << Name;
+    }
     fs::remove_all(Dir);
 }
 
