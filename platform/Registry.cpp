@@ -21,17 +21,6 @@ namespace {
 
 const char* const HexDigits = "0123456789ABCDEF";
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 void AppendUtf8(std::string& Out, char32_t C)
 {
     if (C < 0x80) {
@@ -132,7 +121,7 @@ bool UnquoteText(std::string_view S, size_t& I, std::string& Out)
             } else if (e == 'x') {
                 if (I + 3 >= S.size())
                     return false;
-                int h = HexValue(S[I + 2]), l = HexValue(S[I + 3]);
+                int h = HexDigitValue(S[I + 2]), l = HexDigitValue(S[I + 3]);
                 if (h < 0 || l < 0)
                     return false;
                 Out += static_cast<char>(h * 16 + l);
@@ -176,7 +165,7 @@ bool UnescapePath(std::string_view S, std::string& Out)
         if (S[i] == '%') {
             if (i + 2 >= S.size())
                 return false;
-            int h = HexValue(S[i + 1]), l = HexValue(S[i + 2]);
+            int h = HexDigitValue(S[i + 1]), l = HexDigitValue(S[i + 2]);
             if (h < 0 || l < 0)
                 return false;
             Out += static_cast<char>(h * 16 + l);
@@ -272,7 +261,7 @@ bool ParseValueLine(std::string_view Line, TRegistryStore::TValue& V)
         while (k < data.size()) {
             if (k + 2 > data.size())
                 return false;
-            int h = HexValue(data[k]), l = HexValue(data[k + 1]);
+            int h = HexDigitValue(data[k]), l = HexDigitValue(data[k + 1]);
             if (h < 0 || l < 0)
                 return false;
             V.Data += static_cast<char>(h * 16 + l);

@@ -470,6 +470,17 @@ std::string IntToStr(int64_t Value)
     return std::to_string(Value);
 }
 
+int HexDigitValue(char C) noexcept
+{
+    if (C >= '0' && C <= '9')
+        return C - '0';
+    if (C >= 'a' && C <= 'f')
+        return C - 'a' + 10;
+    if (C >= 'A' && C <= 'F')
+        return C - 'A' + 10;
+    return -1;
+}
+
 std::string IntToHex(int64_t Value, int Digits)
 {
     return PadDigits(HexDigits(UnsignedOf(Value)), std::min(Digits, 64));

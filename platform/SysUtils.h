@@ -131,6 +131,8 @@ std::string Format(std::string_view Fmt, const std::vector<TFormatArg>& Args);
 // ---- numbers and texts ------------------------------------------------------
 std::string IntToStr(int64_t Value);
 std::string IntToHex(int64_t Value, int Digits);
+// The value of one hexadecimal digit (either case), or -1 when C is none.
+int HexDigitValue(char C) noexcept;
 // Decimal, or hexadecimal after "$" or "0x"; 32-bit range; raises EConvertError with the text.
 int StrToInt(std::string_view S);
 int StrToIntDef(std::string_view S, int Default) noexcept;

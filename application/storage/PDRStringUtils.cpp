@@ -4,6 +4,8 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "platform/SysUtils.h"
+
 namespace pendrel {
 
 std::string ReplaceAll(std::string_view S, std::string_view Find, std::string_view Replacement)
@@ -45,17 +47,6 @@ size_t WordIndex(int N, std::string_view S, const TCharSet& Delimiters)
             ++i;
     }
     return std::string_view::npos;
-}
-
-int HexDigit(char C)
-{
-    if (C >= '0' && C <= '9')
-        return C - '0';
-    if (C >= 'a' && C <= 'f')
-        return C - 'a' + 10;
-    if (C >= 'A' && C <= 'F')
-        return C - 'A' + 10;
-    return -1;
 }
 
 } // namespace
@@ -111,8 +102,8 @@ std::string XorDecode(std::string_view Key, std::string_view Source)
     std::string r;
     r.reserve(n);
     for (size_t k = 0; k < n; ++k) {
-        const int hi = HexDigit(Source[2 * k]);
-        const int lo = HexDigit(Source[2 * k + 1]);
+        const int hi = HexDigitValue(Source[2 * k]);
+        const int lo = HexDigitValue(Source[2 * k + 1]);
         uint8_t b = (hi < 0 || lo < 0) ? uint8_t{32} : static_cast<uint8_t>(hi * 16 + lo);
         if (!Key.empty())
             b ^= static_cast<uint8_t>(Key[k % Key.size()]);

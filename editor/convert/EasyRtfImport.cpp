@@ -321,16 +321,6 @@ void PutLE32(std::string& B, uint32_t V)
         B += static_cast<char>((V >> (8 * i)) & 0xFF);
 }
 
-int HexValue(char C)
-{
-    if (C >= '0' && C <= '9')
-        return C - '0';
-    if (C >= 'a' && C <= 'f')
-        return C - 'a' + 10;
-    if (C >= 'A' && C <= 'F')
-        return C - 'A' + 10;
-    return -1;
-}
 } // namespace
 
 void TEasyRtfImporter::ReadPicture()
@@ -374,7 +364,7 @@ void TEasyRtfImporter::ReadPicture()
             }
         } else if (!tooLarge) {
             for (char c : FParser->TokenString()) {
-                const int v = HexValue(c);
+                const int v = HexDigitValue(c);
                 if (v < 0)
                     continue;
                 if (high < 0) {

@@ -133,17 +133,6 @@ std::string ColorToHtml(TColor Color)
 
 namespace {
 
-int HexDigit(char C)
-{
-    if (C >= '0' && C <= '9')
-        return C - '0';
-    if (C >= 'a' && C <= 'f')
-        return C - 'a' + 10;
-    if (C >= 'A' && C <= 'F')
-        return C - 'A' + 10;
-    return -1;
-}
-
 int HexGroup(std::string_view S, size_t From)
 {
     if (From >= S.size())
@@ -151,7 +140,7 @@ int HexGroup(std::string_view S, size_t From)
     std::string_view g = S.substr(From, 2);
     int v = 0;
     for (char c : g) {
-        int d = HexDigit(c);
+        int d = HexDigitValue(c);
         if (d < 0)
             return 0;
         v = v * 16 + d;
@@ -206,7 +195,7 @@ bool TryEasyStrToInt(std::string_view S, int64_t& Value)
     int64_t v = 0;
     const int64_t limit = base == 16 ? 0xFFFFFFFFLL : 0x80000000LL;
     for (; i < n; ++i) {
-        int d = base == 16 ? HexDigit(S[i]) : (S[i] >= '0' && S[i] <= '9' ? S[i] - '0' : -1);
+        int d = base == 16 ? HexDigitValue(S[i]) : (S[i] >= '0' && S[i] <= '9' ? S[i] - '0' : -1);
         if (d < 0)
             return false;
         v = v * base + d;
