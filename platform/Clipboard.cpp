@@ -65,6 +65,33 @@ bool IClipboardService::IsOwnText(uint8_t& Mode) const
     return marker && ParseEditorBlockMarker(*marker, Mode);
 }
 
+void IClipboardService::SetTextAndRtf(const std::string& AText, const std::string& Rtf)
+{
+    SetTextAndFormats(AText, {TClipboardFormat{RtfMimeType, Rtf}});
+}
+
+bool IClipboardService::HasRtf() const
+{
+    for (const char* type : RtfMimeTypes)
+        if (HasFormat(type))
+            return true;
+    return false;
+}
+
+std::string IClipboardService::GetRtf() const
+{
+    for (const char* type : RtfMimeTypes) {
+        if (!HasFormat(type))
+            continue;
+        std::string bytes = GetFormat(type);
+        // Some programs end the data with a zero byte; one is stripped.
+        if (!bytes.empty() && bytes.back() == '\0')
+            bytes.pop_back();
+        return bytes;
+    }
+    return std::string();
+}
+
 IClipboardService& Clipboard()
 {
     if (Installed())
@@ -83,6 +110,7 @@ void THeadlessClipboard::SetEditorText(const std::string& AText, uint8_t Mode)
 {
     Text = AText;
     Marker = EditorBlockMarker(Mode);
+    Formats.clear();
     HasImage = false;
     ++WriteCount;
 }
@@ -91,6 +119,7 @@ void THeadlessClipboard::SetText(const std::string& AText)
 {
     Text = AText;
     Marker.reset();
+    Formats.clear();
     HasImage = false;
     ++WriteCount;
 }
@@ -99,6 +128,7 @@ void THeadlessClipboard::Clear()
 {
     Text.reset();
     Marker.reset();
+    Formats.clear();
     HasImage = false;
     ++ClearCount;
 }
@@ -107,7 +137,44 @@ void THeadlessClipboard::SetImageOnly()
 {
     Text.reset();
     Marker.reset();
+    Formats.clear();
     HasImage = true;
+}
+
+void THeadlessClipboard::SetTextAndFormats(const std::string& AText, const std::vector<TClipboardFormat>& AFormats)
+{
+    Text = AText;
+    Marker.reset();
+    Formats.clear();
+    for (const TClipboardFormat& f : AFormats)
+        Formats[f.MimeType] = f.Bytes;
+    HasImage = false;
+    ++WriteCount;
+}
+
+void THeadlessClipboard::SetFormatsOnly(const std::vector<TClipboardFormat>& AFormats)
+{
+    Text.reset();
+    Marker.reset();
+    Formats.clear();
+    for (const TClipboardFormat& f : AFormats)
+        Formats[f.MimeType] = f.Bytes;
+    HasImage = false;
+}
+
+bool THeadlessClipboard::HasFormat(std::string_view MimeType) const
+{
+    if (MimeType == EditorBlockMimeType)
+        return Marker.has_value();
+    return Formats.find(MimeType) != Formats.end();
+}
+
+std::string THeadlessClipboard::GetFormat(std::string_view MimeType) const
+{
+    if (MimeType == EditorBlockMimeType)
+        return Marker.value_or(std::string());
+    const auto it = Formats.find(MimeType);
+    return it == Formats.end() ? std::string() : it->second;
 }
 
 } // namespace pendrel

@@ -2,10 +2,13 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
+#include <map>
 #include <memory>
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace pendrel {
 
@@ -17,6 +20,16 @@ std::string EditorBlockMarker(uint8_t Mode);
 // Reads a marker; True with its mode when it was written by this process. Anything else,
 // a mode other than 1 or 2 included, is foreign.
 bool ParseEditorBlockMarker(std::string_view Marker, uint8_t& Mode);
+
+// The MIME types rich text travels under: written as the first, read as any of them.
+inline constexpr const char* RtfMimeType = "text/rtf";
+inline constexpr const char* RtfMimeTypes[] = {"text/rtf", "text/richtext", "application/rtf"};
+
+// One named binary format of a clipboard write: its MIME type and its bytes, passed unchanged.
+struct TClipboardFormat {
+    std::string MimeType;
+    std::string Bytes;
+};
 
 // Text crosses this interface in the program's 8-bit code page (cp1252).
 class IClipboardService {
@@ -32,8 +45,21 @@ public:
     // The marker's text, or nothing when the content carries none.
     virtual std::optional<std::string> EditorMarker() const = 0;
     virtual void Clear() = 0;
+    // Replaces the clipboard's content by Text and the named formats in one write, so a reader
+    // sees all of them or none. A later format with the same type replaces an earlier one.
+    virtual void SetTextAndFormats(const std::string& Text, const std::vector<TClipboardFormat>& Formats) = 0;
+    // True when the content offers the MIME type.
+    virtual bool HasFormat(std::string_view MimeType) const = 0;
+    // The bytes of a MIME type, empty when absent.
+    virtual std::string GetFormat(std::string_view MimeType) const = 0;
     // True with the block mode when the text was copied by an editor of this process.
     bool IsOwnText(uint8_t& Mode) const;
+
+    // Rich text: the text and its RTF in one write; has and get accept any of RtfMimeTypes.
+    void SetTextAndRtf(const std::string& Text, const std::string& Rtf);
+    bool HasRtf() const;
+    // The first RTF offered, with one trailing zero byte stripped; empty when there is none.
+    std::string GetRtf() const;
 };
 
 // The clipboard in force: one installed, or else the system clipboard when the program has a
@@ -51,11 +77,18 @@ public:
     std::string GetText() const override { return Text.value_or(std::string()); }
     std::optional<std::string> EditorMarker() const override { return Marker; }
     void Clear() override;
+    void SetTextAndFormats(const std::string& Text, const std::vector<TClipboardFormat>& Formats) override;
+    bool HasFormat(std::string_view MimeType) const override;
+    std::string GetFormat(std::string_view MimeType) const override;
     // Another program put only an image on the clipboard.
     void SetImageOnly();
+    // Another program offered only these formats, without text.
+    void SetFormatsOnly(const std::vector<TClipboardFormat>& AFormats);
 
     std::optional<std::string> Text;
     std::optional<std::string> Marker;
+    // The named formats of the last write, by MIME type (the marker is kept apart in Marker).
+    std::map<std::string, std::string, std::less<>> Formats;
     bool HasImage = false;
     int ClearCount = 0;
     int WriteCount = 0;

@@ -1,4 +1,4 @@
-// The system clipboard through Qt: plain text and the editor's private block marker.
+// The system clipboard through Qt: plain text, the editor's private block marker and named formats.
 #include "platform/qt/QtClipboard.h"
 
 #include <QClipboard>
@@ -77,8 +77,39 @@ public:
         if (QClipboard* c = Board())
             c->clear();
     }
+    void SetTextAndFormats(const std::string& Text, const std::vector<TClipboardFormat>& Formats) override
+    {
+        QClipboard* c = Board();
+        if (!c)
+            return;
+        auto data = std::make_unique<QMimeData>();
+        data->setText(SystemText(Text));
+        for (const TClipboardFormat& f : Formats)
+            data->setData(QString::fromStdString(f.MimeType),
+                          QByteArray(f.Bytes.data(), static_cast<qsizetype>(f.Bytes.size())));
+        c->setMimeData(data.release());  // the clipboard takes ownership
+    }
+    bool HasFormat(std::string_view MimeType) const override
+    {
+        QClipboard* c = Board();
+        const QMimeData* data = c ? c->mimeData() : nullptr;
+        return data && data->hasFormat(MimeName(MimeType));
+    }
+    std::string GetFormat(std::string_view MimeType) const override
+    {
+        QClipboard* c = Board();
+        const QMimeData* data = c ? c->mimeData() : nullptr;
+        if (!data || !data->hasFormat(MimeName(MimeType)))
+            return std::string();
+        const QByteArray bytes = data->data(MimeName(MimeType));
+        return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+    }
 
 private:
+    static QString MimeName(std::string_view MimeType)
+    {
+        return QString::fromUtf8(MimeType.data(), static_cast<qsizetype>(MimeType.size()));
+    }
     static QClipboard* Board() { return QGuiApplication::instance() ? QGuiApplication::clipboard() : nullptr; }
 };
 

@@ -76,6 +76,73 @@ TEST(ShellQtClipboard, AnImageIsNoTextAndClearEmpties)
     EXPECT_FALSE(board->HasText());
 }
 
+// A write of text plus named formats, read back through the interface, on both clipboards.
+void CheckTextAndFormats(IClipboardService& Board)
+{
+    const std::string binary("\x00\x01\xFFzz\x00", 6);
+    Board.SetTextAndFormats("caf\xE9", {{"application/x-pendrel-spreadsheet", binary}, {"text/rtf", "{\\rtf1 x}"}});
+    EXPECT_EQ(Board.GetText(), "caf\xE9");
+    EXPECT_TRUE(Board.HasFormat("application/x-pendrel-spreadsheet"));
+    EXPECT_EQ(Board.GetFormat("application/x-pendrel-spreadsheet"), binary);
+    EXPECT_TRUE(Board.HasRtf());
+    EXPECT_EQ(Board.GetRtf(), "{\\rtf1 x}");
+    EXPECT_FALSE(Board.HasFormat("image/png"));
+    EXPECT_EQ(Board.GetFormat("image/png"), "");
+    uint8_t mode = 0;
+    EXPECT_FALSE(Board.IsOwnText(mode));
+
+    // Plain text replaces every format of the earlier write.
+    Board.SetText("plain");
+    EXPECT_FALSE(Board.HasFormat("application/x-pendrel-spreadsheet"));
+    EXPECT_FALSE(Board.HasRtf());
+    EXPECT_EQ(Board.GetRtf(), "");
+
+    // One trailing zero byte of RTF is stripped; an empty format is still offered.
+    Board.SetTextAndRtf("t", std::string("{\\rtf1 y}\0", 10));
+    EXPECT_EQ(Board.GetRtf(), "{\\rtf1 y}");
+    Board.SetTextAndFormats("t", {{"application/x-empty", ""}});
+    EXPECT_TRUE(Board.HasFormat("application/x-empty"));
+    EXPECT_EQ(Board.GetFormat("application/x-empty"), "");
+    Board.Clear();
+    EXPECT_FALSE(Board.HasFormat("application/x-empty"));
+}
+
+TEST(ShellQtClipboard, TextAndNamedFormatsInOneWrite)
+{
+    auto board = CreateQtClipboard();
+    CheckTextAndFormats(*board);
+}
+
+TEST(ShellQtClipboard, RtfOfOtherProgramsIsReadUnderEachType)
+{
+    auto board = CreateQtClipboard();
+    for (const char* type : {"text/rtf", "text/richtext", "application/rtf"}) {
+        SCOPED_TRACE(type);
+        auto data = new QMimeData;  // the clipboard takes ownership
+        data->setData(type, QByteArray("{\\rtf1 theirs}"));
+        QGuiApplication::clipboard()->setMimeData(data);
+        EXPECT_TRUE(board->HasRtf());
+        EXPECT_EQ(board->GetRtf(), "{\\rtf1 theirs}");
+        EXPECT_FALSE(board->HasText());
+    }
+    board->SetTextAndRtf("x", "{\\rtf1 ours}");
+    EXPECT_EQ(QGuiApplication::clipboard()->mimeData()->data("text/rtf").toStdString(), "{\\rtf1 ours}");
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QString("x"));
+}
+
+TEST(ShellHeadlessClipboard, TextAndNamedFormatsInOneWrite)
+{
+    THeadlessClipboard board;
+    CheckTextAndFormats(board);
+    board.SetFormatsOnly({{"application/rtf", "{\\rtf1 z}"}});
+    EXPECT_FALSE(board.HasText());
+    EXPECT_EQ(board.GetRtf(), "{\\rtf1 z}");
+    board.SetEditorText("e", 1);
+    EXPECT_TRUE(board.HasFormat(EditorBlockMimeType));
+    EXPECT_FALSE(board.HasRtf());
+    EXPECT_EQ(board.Formats.size(), 0u);
+}
+
 TEST(ShellQtClipboard, TheDefaultClipboardIsTheSystemOneUnderAGuiApplication)
 {
     Clipboard().SetText("through the default");
