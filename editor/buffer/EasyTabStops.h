@@ -3,6 +3,7 @@
 
 #include <climits>
 #include <functional>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -43,12 +44,22 @@ private:
     std::vector<int> FStops{8};
 };
 
+// What an editor measured for one display row (the rich editor's runs); freed with the last copy of its row.
+class TEasyRowLayoutBase {
+public:
+    virtual ~TEasyRowLayoutBase() = default;
+};
+
 // One display row: characters StartChar up to (not including) EndChar of line Line.
 struct TEasyWrapRow {
     int Line = 0;
     int EndChar = 0;
     int StartChar = 0;
-    friend bool operator==(const TEasyWrapRow&, const TEasyWrapRow&) = default;
+    std::shared_ptr<TEasyRowLayoutBase> Layout;
+    friend bool operator==(const TEasyWrapRow& A, const TEasyWrapRow& B)
+    {
+        return A.Line == B.Line && A.EndChar == B.EndChar && A.StartChar == B.StartChar;
+    }
 };
 
 using TEasyNeedWrapEvent = std::function<void(TObject* Sender, int FromLine, int ToLine)>;

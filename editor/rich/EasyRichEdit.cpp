@@ -35,6 +35,10 @@ TEasyEditClasses TCustomEasyRichEdit::RichClasses()
 {
     TEasyEditClasses c = PlainClasses();
     c.EditSource = TEasyEditSourceClass::Of<TCustomEasyRichEditSource>("TCustomEasyRichEditSource");
+    c.WrapList = [] { return std::make_unique<TEasyWrapInfoList>(); };
+    c.Painter = [](IEasyEditorView& View) -> std::unique_ptr<TCustomEasyPainter> {
+        return std::make_unique<TEasyRichPainter>(View);
+    };
     return c;
 }
 
@@ -64,6 +68,8 @@ void TCustomEasyRichEdit::Init()
     // The default paragraph never pushes a change.
     FDefaultParagraph->BeginUpdate();
     RichSource().OnLinesSplitOrJoined = [this](int Line) { LinesSplitOrJoined(Line); };
+    // Rich text is always cut into measured rows.
+    SetWordWrap(true);
 }
 
 TCustomEasyRichEditSource& TCustomEasyRichEdit::RichSource() const

@@ -7,6 +7,7 @@
 
 #include "editor/render/EasyRuler.h"
 #include "editor/rich/EasyRichObjects.h"
+#include "editor/rich/EasyRichPainter.h"
 #include "editor/rich/EasyRichSource.h"
 #include "editor/view/EasyEditor.h"
 
@@ -36,6 +37,13 @@ public:
     bool CanSelect() const override { return TCustomEasyEdit::CanSelect() || FImporting; }
     bool CanColumnSelect() const override { return false; }
     void DoSelectionChanged() override;
+    // Measured rows: each wrap row keeps its laid-out runs.
+    void AddWrapRow(int Line, int StartChar, int EndChar) override;
+    void BeforeWrapLine(int Line) override;
+    // The caret stands on the row's baseline: moved down by the row's ascent minus the caret run's.
+    void UpdateCaretPos() override;
+    // Nothing while loading; else the block's rows, each at its own height.
+    void RepaintBlock(const TRect& Rect, TEasyBlockMode Mode) override;
     void SourceChanged(TObject* Sender, intptr_t Info) override;
     void JumpToUrlAt(TPoint Pos) override;
     bool IsUrlAt(TPoint Point) override;
@@ -79,6 +87,20 @@ public:
     void ApplyParagraph() override;
     // Renews the numbers from Line on; see the source file.
     void Renumber(int Line, bool FromFirst);
+
+    // ---- layout ----
+    // Lays out characters Start..End-1 of Line (End MaxInt: to the line's end) as one display row.
+    void LayoutRow(int Line, int Start, int End, TEasyRichRow& Layout);
+    // Where the run starting at Start ends (exclusive, at most End): same style value, an object alone,
+    // words apart when justified or when formatting marks show.
+    int FindRunEnd(int Line, int Start, int End) const;
+    // The font a style value draws with (the editor's font outside the table).
+    const TFont& StyleFont(uint16_t Style) const;
+    // The line's paragraph, or the default paragraph.
+    const TCustomEasyParagraph& LineParagraphOrDefault(int Line) const;
+    // How far a paragraph's first row starts right of LeftIndent: FirstIndent, plus 24 when numbered.
+    static int FirstLineOffset(const TCustomEasyParagraph& Paragraph);
+    TEasyRichPainter* RichPainter() const;
 
     // ---- embedded objects ----
     // Inserts a picture at the caret: a copy of Graphic when given, else one loaded from FileName
@@ -129,6 +151,9 @@ private:
     // The bounds of the address-like word holding character X of Line.
     bool UrlWordAt(int Line, int X, int& Start, int& End) const;
     void LinesSplitOrJoined(int Line);
+    // Measures a run whose Start and End are set.
+    void MeasureRun(int Line, TEasyRichRun& Run) const;
+    bool FLineHasTab = false;
     std::unique_ptr<TEasyEditorAttributes> FAttributes;
     std::unique_ptr<TEasyParagraph> FParagraph;
     std::unique_ptr<TEasyParagraph> FDefaultParagraph;

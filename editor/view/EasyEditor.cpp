@@ -854,6 +854,15 @@ int TCustomEasyEdit::PainterTextHeight(int StartLine, int StartChar, int EndLine
         return 0;
     EndLine = std::min(EndLine, count - 1);
     int rows;
+    if (IsFormattedText() && FWordWrap) {
+        // Rows of their own heights: from the first row's top to the last row's bottom.
+        const int first = RowOfPos({StartChar, StartLine}, 0);
+        const int last = RowOfPos({EndChar == MaxCoord ? MaxCoord : EndChar, EndLine}, 1);
+        int64_t h = 0;
+        for (int row = first; row <= last; ++row)
+            h += std::max(FPainter->GetRowHeightAt(-1, row), 1);
+        return Sat(h);
+    }
     if (FWordWrap) {
         const int first = RowOfPos({StartChar, StartLine}, 0);
         const int last = RowOfPos({EndChar == MaxCoord ? MaxCoord : EndChar, EndLine}, 1);
@@ -1261,7 +1270,14 @@ void TCustomEasyEdit::ScrollWindowFrom(int OldLeft, int OldTop)
         dy = int64_t{OldTop} - FTopRow;
     } else {
         dx = int64_t{FPainter->ColumnToPixel(OldLeft)} - FPainter->ColumnToPixel(FLeftColumn);
-        dy = (int64_t{OldTop} - FTopRow) * std::max(FPainter->GetRowHeight(), 1);
+        if (IsFormattedText()) {
+            // Rows differ in height: the distance between the two top rows.
+            TPoint p;
+            FPainter->PosToPoint(RowStartPos(OldTop), RowStartPos(FTopRow), p);
+            dy = p.Y;
+        } else {
+            dy = (int64_t{OldTop} - FTopRow) * std::max(FPainter->GetRowHeight(), 1);
+        }
     }
     const int cw = ClientWidth(), ch = ClientHeight();
     if (std::llabs(dx) < cw / 2 && std::llabs(dy) < ch / 2) {
@@ -1542,7 +1558,17 @@ void TCustomEasyEdit::ScrollPosIntoView(TPoint Pos)
         const int rows = VisibleRows();
         if (d.Y < top)
             top = d.Y;
-        else if (d.Y > top + rows - 1)
+        else if (IsFormattedText() && d.Y > top) {
+            // Rows differ in height: the highest top row that still shows the whole row.
+            const int64_t room = int64_t{ClientHeight()} - TopOffset();
+            int64_t used = std::max(FPainter->GetRowHeightAt(-1, d.Y), 1);
+            int64_t first = d.Y;
+            while (first > top && used + std::max(FPainter->GetRowHeightAt(-1, Sat(first - 1)), 1) <= room) {
+                --first;
+                used += std::max(FPainter->GetRowHeightAt(-1, Sat(first)), 1);
+            }
+            top = first;
+        } else if (d.Y > top + rows - 1)
             top = int64_t{d.Y} - rows + 1;
         if (d.X < left) {
             left = d.X;

@@ -1206,8 +1206,12 @@ void TCustomEasyEdit::InvalidateLines(int First, int Last)
     if (Last != MaxInt) {
         TPoint e;
         TextToClient({MaxInt, std::max(Last, First)}, 1, e);
+        // Formatted rows have their own heights.
+        const int rowHeight = IsFormattedText()
+                                  ? std::max(FPainter->GetRowHeightAt(Last, RowOfPos({MaxInt, std::max(Last, First)}, 1)), 1)
+                                  : lh;
         if (e.Y != MaxInt)
-            r.Bottom = std::min(SatAdd(e.Y, lh), ch);
+            r.Bottom = std::min(SatAdd(e.Y, rowHeight), ch);
     }
     const bool gutter = GutterShowsLineContent();
     if (PageLayout() && FPages->Count() > 0) {
