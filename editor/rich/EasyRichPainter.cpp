@@ -679,6 +679,14 @@ int TEasyRichPainter::PaintLine(int Line, TRect& Rect)
         const TEasyWrapRow r = wrap->Items(i);
         const bool last = i + 1 >= wrap->Count() || wrap->Items(i + 1).Line != Line;
         FRow = TEasyWrapInfoList::RowLayout(r);
+        if (FRow && int64_t{Rect.Top} + FRow->Height <= FCurrent->Rect.Top) {
+            // Above the region being painted: only its height counts.
+            h = std::max(FRow->Height, 1);
+            Rect.Top = Sat(int64_t{Rect.Top} + h);
+            FRow = nullptr;
+            total += h;
+            continue;
+        }
         PaintDisplayLine(Line, r.StartChar, r.EndChar, Rect, i == row, last, h);
         FRow = nullptr;
         total += h;
