@@ -163,6 +163,8 @@ void TCustomEasyEditSource::BeginUpdate(uint8_t AOperation)
         OldCaret = FCaret;
         FOperation = AOperation;
         FFirstInBracket = true;
+        FStepBracket = false;
+        FBracketUndoStart = CurrentUndoList().Count();
         OldCount = LineCount();
     }
     ++FUpdateDepth;
@@ -996,6 +998,16 @@ void TCustomEasyEditSource::ClearUndo()
     FRedoList->Clear();
 }
 
+void TCustomEasyEditSource::MarkUndoStep()
+{
+    if (FUpdateDepth == 0 || FUndoing)
+        return;
+    FStepBracket = true;
+    TEasyUndoList& list = *FUndoList;
+    for (int i = std::max(FBracketUndoStart, 0); i < list.Count(); ++i)
+        list.Items(i).Step = 1;
+}
+
 void TCustomEasyEditSource::AddUndo(uint8_t Kind, int32_t Value1, int32_t Value2, std::unique_ptr<TEasyChangeRecord> Change)
 {
     TEasyUndoRecord r;
@@ -1003,6 +1015,7 @@ void TCustomEasyEditSource::AddUndo(uint8_t Kind, int32_t Value1, int32_t Value2
     r.Operation = FOperation;
     r.InGroup = FUndoGroupDepth > 0 ? 1 : 0;
     r.FirstInBracket = FFirstInBracket ? 1 : 0;
+    r.Step = FStepBracket && !FUndoing ? 1 : 0;
     r.Value1 = Value1;
     r.Value2 = Value2;
     r.Change = std::move(Change);
@@ -1135,12 +1148,19 @@ void TCustomEasyEditSource::RunUndo(bool IsRedo)
     FFirstInBracket = true;
     State.Include(CS::csUndo);
     const bool group = FOptions.Contains(S::srGroupUndo);
+    bool crossed = false;  // the records popped so far ended a bracket
+    bool lastStep = false;
     while (!source.Empty()) {
         const TEasyUndoRecord& last = source.Last();
         if (last.Operation != op && !last.InGroup)
             break;
+        // A bracket that is a user step is never joined with another one.
+        if (crossed && (last.Step || lastStep))
+            break;
         TEasyUndoRecord rec = source.Pop();
         ApplyUndoRecord(rec);
+        lastStep = rec.Step != 0;
+        crossed = rec.FirstInBracket != 0;
         const bool more = IsRedo ? !rec.FirstInBracket : (!rec.FirstInBracket || group);
         if (!more)
             break;

@@ -266,6 +266,9 @@ public:
     void BeginUndoGroup();
     void EndUndoGroup();
     int UndoGroupDepth() const { return FUndoGroupDepth; }
+    // Makes the open bracket one user step: its records are undone on their own even where
+    // srGroupUndo would join them with the brackets of the same operation around them.
+    void MarkUndoStep();
     // Leaves one group level without its end record (for unwinding after a failure).
     void EndUndoGroupSilently()
     {
@@ -340,6 +343,8 @@ private:
     int FParseLock = 0;
     int FUndoGroupDepth = 0;
     bool FFirstInBracket = false;
+    bool FStepBracket = false;
+    int FBracketUndoStart = 0;
     bool FUndoing = false;  // records go to the redo list
     bool FReadOnly = false;
     bool FKeepCaretInText = false;

@@ -36,6 +36,7 @@ struct TEasyUndoRecord {
     uint8_t Operation = 0;
     uint8_t InGroup = 0;
     uint8_t FirstInBracket = 0;
+    uint8_t Step = 0;  // part of a bracket that is one user step: never undone together with another bracket
     int32_t Value1 = 0;  // DX, N, ParaIndex, Line
     int32_t Value2 = 0;  // DY, previous value
     std::unique_ptr<TEasyChangeRecord> Change;

@@ -275,6 +275,7 @@ void TCustomEasyRichEdit::ApplyAttributes(TCustomEasyEditorAttributes& Request)
     if (SelectionMode() != BM::bmStream)
         return;
     TSourceUpdateScope scope(s, opOther);
+    s.MarkUndoStep();
     const TPoint a = SelectionStart();
     const TPoint b = SelectionEnd();
     for (int y = std::max(a.Y, 0); y <= b.Y && y < s.LineCount(); ++y) {
@@ -401,6 +402,7 @@ void TCustomEasyRichEdit::ApplyParagraph()
 {
     TCustomEasyRichEditSource& s = RichSource();
     TSourceUpdateScope scope(s, opParagraph);
+    s.MarkUndoStep();
     if (s.LineCount() == 0)
         s.Strings().Add("");
     int first = 0;
@@ -458,6 +460,7 @@ void TCustomEasyRichEdit::DeleteText(uint8_t Code)
                     next.SetFirstIndent(0);
                 }
                 TSourceUpdateScope scope(s, opParagraph);
+                s.MarkUndoStep();
                 SetParagraph(next, c.Y);
                 s.State.Include(CS::csParagraphChanged);
                 return;

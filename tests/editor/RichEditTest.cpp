@@ -96,8 +96,13 @@ TEST_F(RichEditFixture, BoldTheMiddleWordTwiceAddsOneEntry)
     Select(4, 0, 7, 0);
     SetBold(true);
     EXPECT_EQ(Source().Fonts().Count(), entries);
-    // One format step is one undo step: the styles come back.
+    // One format step is one undo step, also when two of one kind follow each other.
+    Select(0, 0, 3, 0);
+    Edit->GetCurrentAttributes().SetColor(clRed);
     Edit->SetCaretPos({0, 0});
+    Source().Undo();
+    EXPECT_EQ(ColorAt(0, 0), Edit->Font().Color());
+    EXPECT_TRUE(Bold(4, 0));
     Source().Undo();
     Source().Undo();
     for (int x = 0; x < 13; ++x)
@@ -214,14 +219,23 @@ TEST_F(RichEditFixture, BackspaceLadder)
     Edit->DeleteText(2);
     EXPECT_EQ(Source().LineCount(), 1);
     EXPECT_EQ(Source().GetRawText(0), "onetwo");
-    // Undo takes the join back alone; the two paragraph steps are of one kind and so, like
-    // typing, are undone together under srGroupUndo.
+    // Each step undoes alone: the join, then the indent, then the bullet.
     Source().Undo();
     EXPECT_EQ(Source().LineCount(), 2);
     ASSERT_NE(Edit->GetLineParagraph(1), nullptr);
     EXPECT_EQ(Edit->GetLineParagraph(1)->LeftIndent(), 0);
     Source().Undo();
+    ASSERT_NE(Edit->GetLineParagraph(1), nullptr);
+    EXPECT_EQ(Edit->GetLineParagraph(1)->LeftIndent(), 48);
+    EXPECT_EQ(Edit->GetLineParagraph(1)->Numbering(), pnNone);
+    Source().Undo();
     EXPECT_EQ(Snapshot(), bulleted);
+    // Typing still groups as before.
+    Edit->SetCaretPos({3, 0});
+    Source().InsertText("a");
+    Source().InsertText("b");
+    Source().Undo();
+    EXPECT_EQ(Source().GetRawText(0), "one");
 }
 
 TEST_F(RichEditFixture, LinksJumpOnlyByTheUrlRule)
