@@ -83,7 +83,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
                 case 2: a.SetSize(6 + next() % 20); break;
                 default: a.SetSubSuperScript(next() % 3); break;
                 }
-                edit.ClearSelection();
+                edit.Unselect();
                 break;
             }
             case 6: {

@@ -139,7 +139,7 @@ void TCustomEasyRichEdit::ImportFromStream(TStream& Stream, bool Insert, const T
     }
     if (!accepted) {
         if (!Insert) {
-            ClearSelection();
+            Unselect();
             s.LoadFromStream(Stream);
         } else {
             TSourceUpdateScope update(s, opInsert);
@@ -152,7 +152,7 @@ void TCustomEasyRichEdit::ImportFromStream(TStream& Stream, bool Insert, const T
     {
         TSourceUpdateScope update(s, opInsert);
         if (!Insert) {
-            ClearSelection();
+            Unselect();
             s.ClearText();
             s.SetCaret(0, 0);
         }

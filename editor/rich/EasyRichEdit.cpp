@@ -274,6 +274,8 @@ void TCustomEasyRichEdit::ApplyAttributes(TCustomEasyEditorAttributes& Request)
     }
     if (SelectionMode() != BM::bmStream)
         return;
+    // The selection stays selected after its format changed.
+    TCountScope<int> keepSelection(SelectLock);
     TSourceUpdateScope scope(s, opOther);
     s.MarkUndoStep();
     const TPoint a = SelectionStart();
@@ -401,6 +403,7 @@ void TCustomEasyRichEdit::SetParagraph(const TCustomEasyParagraph& Paragraph, in
 void TCustomEasyRichEdit::ApplyParagraph()
 {
     TCustomEasyRichEditSource& s = RichSource();
+    TCountScope<int> keepSelection(SelectLock);
     TSourceUpdateScope scope(s, opParagraph);
     s.MarkUndoStep();
     if (s.LineCount() == 0)
@@ -659,7 +662,7 @@ void TCustomEasyRichEdit::CheckHyperlink(int Line, int End)
         a.SetColor(Colors()->HyperStringColor());
     }
     if (mode == BM::bmNone)
-        ClearSelection();
+        Unselect();
     else
         SelectBlock(saved, mode);
     SetCaretPos(caret);

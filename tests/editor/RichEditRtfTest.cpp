@@ -61,7 +61,7 @@ TEST(RichEditRtf, SaveThenLoadGivesTheSameModel)
     a.GetCurrentAttributes().SetColor(0x0000FF);
     Select(a, 15, 0, 18, 0);
     a.GetCurrentAttributes().SetSize(16);
-    a.ClearSelection();
+    a.Unselect();
     a.SetCaretPos({0, 1});
     a.GetCurrentParagraph().SetAlignment(paCenter);
     a.SetCaretPos({0, 2});

@@ -90,6 +90,9 @@ TEST_F(RichEditFixture, BoldTheMiddleWordTwiceAddsOneEntry)
     Load({"one two three"});
     Select(4, 0, 7, 0);
     SetBold(true);
+    // The formatted words stay selected.
+    EXPECT_EQ(Edit->SelectionMode(), BM::bmStream);
+    EXPECT_EQ(Edit->SelText(), "two");
     const int entries = Source().Fonts().Count();
     for (int x = 0; x < 13; ++x)
         EXPECT_EQ(Bold(x, 0), x >= 4 && x < 7) << x;
@@ -144,7 +147,7 @@ TEST_F(RichEditFixture, AttributesMaskOverMixedSelection)
     EXPECT_EQ(m & amStyle, 0);
     EXPECT_NE(m & amName, 0);
     EXPECT_NE(m & amItalic, 0);
-    Edit->ClearSelection();
+    Edit->Unselect();
     EXPECT_EQ(Edit->GetAttributesMask(), amAll);
 }
 
@@ -183,7 +186,7 @@ TEST_F(RichEditFixture, ParagraphChangeUndoAndNumbering)
     EXPECT_EQ(Edit->GetLineParagraph(0)->LeftIndent(), 48);
 
     // Split the first numbered paragraph: both halves are numbered, the numbers follow on.
-    Edit->ClearSelection();
+    Edit->Unselect();
     Edit->SetCaretPos({1, 0});
     const std::string before = Snapshot();
     Source().BreakLine();
