@@ -182,6 +182,20 @@ void TCustomEasyRichEdit::ImportFromFile(const std::string& FileName, const TEas
     RichSource().FileName = FileName;
 }
 
+void TCustomEasyRichEdit::AssignText(TCustomEasyEdit& Source, bool SelectionOnly)
+{
+    auto* rich = dynamic_cast<TCustomEasyRichEdit*>(&Source);
+    if (!rich || rich == this) {
+        TCustomEasyEdit::AssignText(Source, SelectionOnly);
+        return;
+    }
+    // Formats, paragraphs and pictures travel as RTF in memory.
+    TMemoryStream stream;
+    rich->SaveToStream(stream, SelectionOnly);
+    stream.SetPosition(0);
+    ImportFromStream(stream, false, TEasyImporterClass::Of<TEasyRtfImporter>("TEasyRtfImporter"));
+}
+
 void TCustomEasyRichEdit::LoadFromFile(const std::string& FileName)
 {
     ImportFromFile(FileName, TEasyImporterClass::Of<TEasyRtfImporter>("TEasyRtfImporter"));

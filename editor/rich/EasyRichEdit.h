@@ -33,6 +33,8 @@ public:
 
     // ---- overrides ----
     void InitFont() override;
+    // From another rich editor through RTF in memory (formats kept), else as plain text.
+    void AssignText(TCustomEasyEdit& Source, bool SelectionOnly) override;
     bool IsFormattedText() const override { return true; }
     bool CanSelect() const override { return TCustomEasyEdit::CanSelect() || FImporting; }
     bool CanColumnSelect() const override { return false; }

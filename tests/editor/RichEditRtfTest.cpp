@@ -82,6 +82,20 @@ TEST(RichEditRtf, SaveThenLoadGivesTheSameModel)
     // A full load leaves no undo history and an unmodified text.
     EXPECT_FALSE(b.RichSource().CanUndo());
     EXPECT_FALSE(b.RichSource().Modified);
+
+    // AssignText from another rich editor keeps the formats; from a plain editor it takes the text.
+    TEasyRichEdit c;
+    c.AssignText(a, false);
+    EXPECT_EQ(Model(c), Model(a));
+    Select(a, 6, 0, 14, 0);
+    c.AssignText(a, true);
+    ASSERT_GE(c.RichSource().LineCount(), 1);
+    EXPECT_EQ(c.RichSource().GetRawText(0), "bold red");
+    EXPECT_TRUE(c.FontEntry(c.RichSource().StyleAt(0, 0))->Style().Contains(fsBold));
+    TEasyEdit plain;
+    plain.Lines().SetText("plain one\nplain two");
+    c.AssignText(plain, false);
+    EXPECT_EQ(c.RichSource().GetRawText(1), "plain two");
 }
 
 TEST(RichEditRtf, PlainTextFallsBackToPlainLoading)
