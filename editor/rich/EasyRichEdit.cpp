@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <map>
 
+#include "editor/syntax/EasyParser.h"
 #include "editor/view/EasyEditorScopes.h"
 #include "platform/UpdateGuard.h"
 
@@ -106,10 +107,41 @@ void TCustomEasyRichEdit::DoSelectionChanged()
         FAttributes->InvalidateMask();
 }
 
+void TCustomEasyRichEdit::BuildFontsFromParser()
+{
+    TCustomEasyRichEditSource& s = RichSource();
+    TCustomEasyParser* parser = s.Parser();
+    if (!parser)
+        return;
+    // One entry per style, in style order: the token values then act as format indices.
+    TEasyRichFontManager& fonts = s.Fonts();
+    fonts.Clear();
+    const int n = std::min(parser->GetTokenCount(), MaxFormatEntries);
+    for (int i = 0; i < n; ++i) {
+        TColor color = -1;
+        TFontStyles style;
+        parser->GetTokenStyle(i, color, style);
+        const TColor back = parser->GetTokenBackColor(i);
+        TCustomEasyEditorAttributes f;
+        f.Assign(&Font());
+        f.SetColor(color == -1 ? Font().Color() : color);
+        f.SetBackColor(back == -1 ? Color() : back);
+        f.SetStyle(style);
+        auto entry = std::make_unique<TEasyEditorAttributes>();
+        entry->Fill(f);
+        const int index = fonts.Add(std::move(entry));
+        if (index == EasyNoFormat)
+            break;
+        fonts.Items(index)->Index = index;
+    }
+}
+
 void TCustomEasyRichEdit::SourceChanged(TObject* Sender, intptr_t Info)
 {
     if (Info == 0 && FAttributes) {
         TCustomEasyRichEditSource& s = RichSource();
+        if (s.State.Contains(CS::csParserChanged))
+            BuildFontsFromParser();
         if (s.State.Contains(CS::csPositionChanged) || s.State.Contains(CS::csBlockChanged))
             s.TypingFormat = EasyNoFormat;
         if (s.State.Contains(CS::csEdit) || s.State.Contains(CS::csBlockChanged))

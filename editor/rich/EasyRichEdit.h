@@ -87,6 +87,8 @@ public:
     TEasyParagraph& GetParagraphAt(int Line);
     void SetParagraph(const TCustomEasyParagraph& Paragraph, int Line);
     void ApplyParagraph() override;
+    // With a parser attached: the font table made again from the parser's styles, one entry per style.
+    void BuildFontsFromParser();
     // Renews the numbers from Line on; see the source file.
     void Renumber(int Line, bool FromFirst);
 

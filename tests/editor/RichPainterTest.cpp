@@ -5,6 +5,7 @@
 
 #include "editor/render/EasyFontManager.h"
 #include "editor/render/EasyPages.h"
+#include "editor/syntax/EasyParser.h"
 #include "platform/EditorHost.h"
 
 using namespace pendrel;
@@ -289,4 +290,35 @@ TEST_F(RichPainterFixture, EveryPageHoldsARowEvenATallerOne)
         EXPECT_EQ(pages.Page(tall).StartLine, 1);
         Edit->SetPageType(TEasyPageType::ptNormal);
     }
+}
+
+TEST_F(RichPainterFixture, AParserBuildsTheFontTableFromItsStyles)
+{
+    FILE* f = std::fopen((std::string(PENDREL_SOURCE_DIR) + "/resources/Syntax Schemes/CPP.xs").c_str(), "rb");
+    if (!f)
+        GTEST_SKIP() << "CPP.xs is missing";
+    std::string scheme;
+    char buf[4096];
+    for (size_t n; (n = std::fread(buf, 1, sizeof buf, f)) > 0;)
+        scheme.append(buf, n);
+    std::fclose(f);
+    TEasyEditorParser parser;
+    parser.SetRulesText(scheme);
+    Load({"int main() { return 0; } // note"});
+    Edit->SetParser(&parser);
+    ASSERT_GT(parser.GetTokenCount(), 1);
+    ASSERT_EQ(Source().Fonts().Count(), std::min(parser.GetTokenCount(), MaxFormatEntries));
+    for (int i = 0; i < Source().Fonts().Count(); ++i) {
+        TColor color = -1;
+        TFontStyles style;
+        parser.GetTokenStyle(i, color, style);
+        const TEasyEditorAttributes& e = *Source().Fonts().Items(i);
+        EXPECT_EQ(e.Color(), color == -1 ? Edit->Font().Color() : color) << i;
+        EXPECT_EQ(e.Style(), style) << i;
+        EXPECT_EQ(e.Name(), Edit->Font().Name()) << i;
+    }
+    // The rows are laid out and painted with the token formats.
+    PaintAll();
+    EXPECT_FALSE(Rows(0).empty());
+    Edit->SetParser(nullptr);
 }
