@@ -4,9 +4,9 @@
 Between layers: application -> editor, spreadsheet -> platform; the two engines never include
 each other. Inside each engine, includes go down its ladder of sub-folders:
   editor:      base <- syntax <- buffer <- render <- view <- assist, rich <- convert
-  spreadsheet: data <- formula <- file, control <- view
+  spreadsheet: data <- formula <- file, view <- control
 A folder may include its own folder and any folder of a lower rung; folders on one rung
-(assist and rich; file and control) do not include each other. No source unit stands
+(assist and rich; file and view) do not include each other. No source unit stands
 directly in an engine's top folder.
 """
 import os, re, sys
@@ -22,7 +22,7 @@ allowed = {
 # Each engine's sub-folders, rung by rung from the bottom.
 ladders = {
     'editor': [['base'], ['syntax'], ['buffer'], ['render'], ['view'], ['assist', 'rich'], ['convert']],
-    'spreadsheet': [['data'], ['formula'], ['file', 'control'], ['view']],
+    'spreadsheet': [['data'], ['formula'], ['file', 'view'], ['control']],
 }
 
 

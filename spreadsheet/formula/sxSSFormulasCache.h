@@ -85,6 +85,7 @@ public:
     void Calculate(uint32_t Handle);
     void RecalcAll();
     bool Locked() const { return FLockCount > 0; }
+    int LockCount() const { return FLockCount; }
     void Lock(bool On);
     // AutoRecalc off locks; on unlocks and recalculates.
     void SetAutoRecalc(bool On);

@@ -1,0 +1,768 @@
+// The workbook control: its sheets, the shared style and formula caches, undo history, events, and XLS load and save.
+#include "spreadsheet/control/sxSpreadSheetBook.h"
+
+#include <algorithm>
+
+#include "platform/AppShell.h"
+#include "platform/Classes.h"
+#include "platform/FileFacts.h"
+#include "platform/Services.h"
+#include "platform/UpdateGuard.h"
+#include "spreadsheet/control/sxSSCellObject.h"
+#include "spreadsheet/data/sxSSErrors.h"
+#include "spreadsheet/data/sxSSUtils.h"
+#include "spreadsheet/file/sxExcelReader.h"
+#include "spreadsheet/file/sxExcelWriter.h"
+
+namespace pendrel {
+
+TsxCustomSpreadSheetBook::TsxCustomSpreadSheetBook(IEditorHost& Host) : FHost(Host)
+{
+    FPrecision = 2;
+    FListener = GetListenerClass();
+    FHistory = GetHistoryClass();
+    FHistory->BeginUpdate();
+    FHeaderFont.OnChange = [this](TObject*) { HeaderFontChanged(); };
+    FPainter = GetPainterClass()();
+    FStyles = GetStyleCacheClass();
+    FFormulas = GetFormulasCacheClass();
+    FWrapper.SetBackgroundColor(ColorToRGB(FBackgroundColor));
+    FWrapper.SetGridColor(ColorToRGB(FGridColor));
+    FWrapper.SetSelectionColor(ColorToRGB(FSelectionColor));
+    FHistory->EndUpdate();
+}
+
+TsxCustomSpreadSheetBook::~TsxCustomSpreadSheetBook()
+{
+    FListener->BeginUpdate();
+    if (FInplaceEditor)
+        FInplaceEditor->OnDone = nullptr;
+    FSheets.clear();
+    FInplaceEditor.reset();
+    FHistory.reset();
+    FPainter.reset();
+    FHeaderFont.OnChange = nullptr;
+    FFormulas.reset();
+    FStyles.reset();
+}
+
+// ---- factories ----------------------------------------------------------------------------------
+
+std::unique_ptr<TsxSSDataStorage> TsxCustomSpreadSheetBook::GetDataStorageClass()
+{
+    return std::make_unique<TsxSSDataStorage>(*this);
+}
+
+std::unique_ptr<TsxSSFormulasCache> TsxCustomSpreadSheetBook::GetFormulasCacheClass()
+{
+    return std::make_unique<TsxSSFormulasCache>(*this);
+}
+
+std::unique_ptr<TsxSpreadSheetHistory> TsxCustomSpreadSheetBook::GetHistoryClass()
+{
+    return std::make_unique<TsxSpreadSheetHistory>(this);
+}
+
+std::unique_ptr<TsxSSInplaceTextEdit> TsxCustomSpreadSheetBook::GetInplaceEditorClass(bool CellMode)
+{
+    return std::make_unique<TsxSSInplaceTextEdit>(*this, FHost, CellMode);
+}
+
+std::unique_ptr<TsxSSListener> TsxCustomSpreadSheetBook::GetListenerClass()
+{
+    return std::make_unique<TsxSSListener>(*this);
+}
+
+TsxSheetPainterClass TsxCustomSpreadSheetBook::GetPainterClass()
+{
+    return pendrel::GetPainterClass(FPainterType, FOnCustomPaint);
+}
+
+std::unique_ptr<TsxSSStyleCache> TsxCustomSpreadSheetBook::GetStyleCacheClass()
+{
+    return std::make_unique<TsxSSStyleCache>(*this);
+}
+
+std::shared_ptr<TsxSSBookSheet> TsxCustomSpreadSheetBook::GetSheetClass()
+{
+    return std::make_shared<TsxSSBookSheet>(*this);
+}
+
+std::unique_ptr<TsxSSheetViewInfo> TsxCustomSpreadSheetBook::GetViewInfoClass(TsxSSBookSheet& Sheet)
+{
+    return std::make_unique<TsxSSheetViewInfo>(Sheet);
+}
+
+// ---- sheets -------------------------------------------------------------------------------------
+
+TsxSSBookSheet* TsxCustomSpreadSheetBook::ActiveSheet() const
+{
+    return FActivePage >= 0 && FActivePage < static_cast<int>(FSheets.size()) ? FSheets[FActivePage].get() : nullptr;
+}
+
+TsxSSBookSheet& TsxCustomSpreadSheetBook::Pages(int Index) const
+{
+    if (Index < 0 || Index >= static_cast<int>(FSheets.size()))
+        throw ESpreadSheetError("Invalid page number");
+    return *FSheets[Index];
+}
+
+TsxSSBookSheet* TsxCustomSpreadSheetBook::SheetOf(const TsxSSDataStorage& Storage) const
+{
+    for (const auto& S : FSheets)
+        if (&S->Storage() == &Storage)
+            return S.get();
+    return nullptr;
+}
+
+int TsxCustomSpreadSheetBook::IndexOf(const TsxSSBookSheet& Sheet) const
+{
+    for (size_t i = 0; i < FSheets.size(); ++i)
+        if (FSheets[i].get() == &Sheet)
+            return static_cast<int>(i);
+    return -1;
+}
+
+bool TsxCustomSpreadSheetBook::HasActiveSheet() const
+{
+    const TsxSSBookSheet* S = ActiveSheet();
+    return S && S->Visible();
+}
+
+void TsxCustomSpreadSheetBook::AddPage(std::shared_ptr<TsxSSBookSheet> Sheet)
+{
+    FSheets.push_back(std::move(Sheet));
+    const int Index = static_cast<int>(FSheets.size()) - 1;
+    if (Index == 0) {
+        FActivePage = 0;
+        FSheets[0]->SetVisible(true);
+    } else
+        FSheets[Index]->SetVisible(false);
+    FPageFlags.resize(FSheets.size());
+    FPageFlags[Index] = 1;
+    if (Index == 0 || Index == FActivePage)
+        AlignSubControls();
+}
+
+TsxSSBookSheet* TsxCustomSpreadSheetBook::AddSheet(const std::string& Caption)
+{
+    TUpdateGuard<TsxCustomSpreadSheetBook> Update(*this);
+    std::shared_ptr<TsxSSBookSheet> Sheet = GetSheetClass();
+    Sheet->Storage().SetCaption(Caption.empty() ? "Sheet" + std::to_string(PageCount() + 1) : Caption);
+    TsxSSBookSheet* Result = Sheet.get();
+    AddPage(std::move(Sheet));
+    return Result;
+}
+
+void TsxCustomSpreadSheetBook::SetActivePage(int Index)
+{
+    if (Index == FActivePage || Index < 0 || Index >= PageCount())
+        return;
+    bool CanSelect = true;
+    FListener->ActiveSheetChanging(*this, Index, CanSelect);
+    if (!CanSelect)
+        return;
+    HideInplaceEditor();
+    TsxSSBookSheet* Old = ActiveSheet();
+    TsxSSBookSheet& New = *FSheets[Index];
+    if (Old) {
+        New.SetBounds(Old->Left(), Old->Top(), Old->Width(), Old->Height());
+        New.SetVisible(true);
+        Old->SetVisible(false);
+    } else
+        New.SetVisible(true);
+    FActivePage = Index;
+    New.Storage().SetSelection(New.Storage().Selection());
+    if (HasActiveSheet())
+        New.View().Recalc();
+    New.Invalidate();
+}
+
+void TsxCustomSpreadSheetBook::RemoveSheetAt(int Index)
+{
+    FFormulas->DeletePage(Index);
+    FSheets.erase(FSheets.begin() + Index);
+    FPageFlags.erase(FPageFlags.begin() + Index);
+}
+
+void TsxCustomSpreadSheetBook::DoSetPageCount(int Value)
+{
+    Value = std::max(Value, 0);
+    if (Value == PageCount())
+        return;
+    TUpdateGuard<TsxCustomSpreadSheetBook> Update(*this);
+    if (Value < PageCount()) {
+        // The first sheet is shown before any sheet goes, so the active one is never removed first.
+        if (FActivePage >= Value && Value > 0) {
+            HideInplaceEditor();
+            const int Old = FActivePage;
+            FSheets[Old]->SetVisible(false);
+            FActivePage = 0;
+            FSheets[0]->SetBounds(FSheets[Old]->Left(), FSheets[Old]->Top(), FSheets[Old]->Width(),
+                                  FSheets[Old]->Height());
+            FSheets[0]->SetVisible(true);
+        }
+        while (PageCount() > Value && PageCount() > 1)
+            RemoveSheetAt(Value);
+        if (FActivePage >= PageCount())
+            FActivePage = 0;
+    } else
+        while (PageCount() < Value)
+            AddSheet(std::string());
+}
+
+void TsxCustomSpreadSheetBook::DoDeleteSheet(int Index)
+{
+    if (Index < 0 || Index >= PageCount() || PageCount() == 1)
+        return;
+    bool CanDelete = true;
+    if (OnDeleteSheet)
+        OnDeleteSheet(Index, CanDelete);
+    if (!CanDelete)
+        return;
+    if (Index == FActivePage) {
+        const int Next = Index < PageCount() - 1 ? Index + 1 : Index - 1;
+        SetActivePage(Next);
+        // A vetoed switch cancels the deletion.
+        if (FActivePage != Next)
+            return;
+        if (Next > Index)
+            --FActivePage;
+    } else if (Index < FActivePage)
+        --FActivePage;
+    RemoveSheetAt(Index);
+    UpdateControl();
+}
+
+void TsxCustomSpreadSheetBook::DoExchangeSheets(int Index1, int Index2)
+{
+    if (Index1 < 0 || Index2 < 0 || Index1 >= PageCount() || Index2 >= PageCount() || Index1 == Index2)
+        return;
+    bool CanExchange = true;
+    if (OnExchangeSheets)
+        OnExchangeSheets(Index1, Index2, CanExchange);
+    if (!CanExchange)
+        return;
+    std::swap(FSheets[Index1], FSheets[Index2]);
+    std::swap(FPageFlags[Index1], FPageFlags[Index2]);
+    // The active sheet keeps being the one shown.
+    if (FActivePage == Index1)
+        FActivePage = Index2;
+    else if (FActivePage == Index2)
+        FActivePage = Index1;
+    FFormulas->ExchangePages(Index1, Index2);
+    UpdateControl();
+}
+
+void TsxCustomSpreadSheetBook::Clear()
+{
+    HideInplaceEditor();
+    FSheets.clear();
+    FPageFlags.clear();
+    const int Locks = FFormulas->LockCount();
+    FFormulas->Clear();
+    for (int i = 0; i < Locks; ++i)
+        FFormulas->Lock(true);
+    FStyles->Reset();
+    FActivePage = 0;
+    FHistory->Clear();
+    if (FHost.HandleAllocated() && !Locked())
+        FHost.InvalidateAll();
+}
+
+void TsxCustomSpreadSheetBook::Assign(TsxCustomSpreadSheetBook& Source)
+{
+    if (&Source == this)
+        return;
+    TUpdateGuard<IsxSSListener> Lock(*FListener);
+    Clear();
+    DefaultStyle().Assign(&Source.DefaultStyle());
+    FPalette = Source.FPalette;
+    for (int i = 0; i < Source.PageCount(); ++i)
+        AddSheet(std::string())->Assign(Source.Pages(i));
+}
+
+// ---- update lock and refresh ----------------------------------------------------------------------
+
+void TsxCustomSpreadSheetBook::BeginUpdate()
+{
+    FListener->BeginUpdate();
+    FFormulas->Lock(true);
+}
+
+void TsxCustomSpreadSheetBook::EndUpdate()
+{
+    FFormulas->Lock(false);
+    if (FListener->EndUpdate() == 0)
+        UpdateControl();
+}
+
+int TsxCustomSpreadSheetBook::LockCount() const
+{
+    int N = 0;
+    // The listener keeps its count private; count it down and up again.
+    while (FListener->IsLocked()) {
+        FListener->EndUpdate();
+        ++N;
+    }
+    for (int i = 0; i < N; ++i)
+        FListener->BeginUpdate();
+    return N;
+}
+
+void TsxCustomSpreadSheetBook::SetAutoRecalc(bool Value)
+{
+    if (Value == AutoRecalc())
+        return;
+    FFormulas->Lock(!Value);
+    if (Value)
+        Recalc();
+}
+
+void TsxCustomSpreadSheetBook::Recalc()
+{
+    if (Locked())
+        return;
+    if (PageCount() > 0)
+        FFormulas->RecalcAll();
+    if (FFormulas->FormulaCount() > 0 && OnAfterCalculation) {
+        TUpdateGuard<IsxSSListener> Lock(*FListener);
+        OnAfterCalculation(*this);
+    }
+    LayoutChanged();
+}
+
+void TsxCustomSpreadSheetBook::UpdateControl()
+{
+    if (Locked())
+        return;
+    Recalc();
+    LayoutChanged();
+}
+
+void TsxCustomSpreadSheetBook::LayoutChanged()
+{
+    if (HasActiveSheet()) {
+        ActiveSheet()->View().Calculate();
+        ActiveSheet()->UpdateScrollBars();
+    }
+    if (!Locked() && FHost.HandleAllocated())
+        FHost.InvalidateAll();
+}
+
+void TsxCustomSpreadSheetBook::HeaderFontChanged()
+{
+    if (HasActiveSheet())
+        ActiveSheet()->View().Recalc();
+}
+
+void TsxCustomSpreadSheetBook::AlignSubControls()
+{
+    const bool HorzBar = FScrollBars == TsxScrollBars::sbsBoth || FScrollBars == TsxScrollBars::sbsHorizontal;
+    const bool VertBar = FScrollBars == TsxScrollBars::sbsBoth || FScrollBars == TsxScrollBars::sbsVertical;
+    const int Extent = FHost.ScrollBarExtent();
+    const int Strip = HorzBar ? Extent : 0;
+    const int BarWidth = VertBar ? Extent : 0;
+    const TRect C = FHost.ClientRect();
+    if (TsxSSBookSheet* S = ActiveSheet())
+        S->SetBounds(0, 0, C.Right - C.Left - BarWidth, C.Bottom - C.Top - Strip);
+    UpdateControl();
+}
+
+TRect TsxCustomSpreadSheetBook::SelectionRect() const
+{
+    const TsxSSBookSheet* S = ActiveSheet();
+    return S ? S->SelectionRect() : TRect{0, 0, 0, 0};
+}
+
+TsxSSInplaceTextEdit& TsxCustomSpreadSheetBook::CellEditor()
+{
+    if (!FInplaceEditor)
+        FInplaceEditor = GetInplaceEditorClass(true);
+    return *FInplaceEditor;
+}
+
+void TsxCustomSpreadSheetBook::HideInplaceEditor()
+{
+    if (FInplaceEditor && FInplaceEditor->Memo().Visible()) {
+        FInplaceEditor->Memo().Hide();
+        FHost.SetFocus();
+    }
+}
+
+void TsxCustomSpreadSheetBook::ControlKeyDown(uint16_t& Key, TShiftState Shift)
+{
+    if (HasActiveSheet())
+        ActiveSheet()->KeyDown(Key, Shift);
+}
+
+// ---- properties ---------------------------------------------------------------------------------
+
+void TsxCustomSpreadSheetBook::SetR1C1ReferenceStyle(bool Value)
+{
+    if (Value == FR1C1)
+        return;
+    FR1C1 = Value;
+    UpdateControl();
+}
+
+void TsxCustomSpreadSheetBook::SetScrollBars(TsxScrollBars Value)
+{
+    if (Value == FScrollBars)
+        return;
+    FScrollBars = Value;
+    AlignSubControls();
+}
+
+void TsxCustomSpreadSheetBook::SetBackgroundColor(TColor Value)
+{
+    if (Value == FBackgroundColor)
+        return;
+    FBackgroundColor = Value;
+    FWrapper.SetBackgroundColor(ColorToRGB(Value));
+    LayoutChanged();
+}
+
+void TsxCustomSpreadSheetBook::SetGridColor(TColor Value)
+{
+    if (Value == FGridColor)
+        return;
+    FGridColor = Value;
+    FWrapper.SetGridColor(ColorToRGB(Value));
+    LayoutChanged();
+}
+
+void TsxCustomSpreadSheetBook::SetSelectionColor(TColor Value)
+{
+    if (Value == FSelectionColor)
+        return;
+    FSelectionColor = Value;
+    FWrapper.SetSelectionColor(ColorToRGB(Value));
+    LayoutChanged();
+}
+
+void TsxCustomSpreadSheetBook::SetHeaderColor(TColor Value)
+{
+    if (Value == FHeaderColor)
+        return;
+    FHeaderColor = Value;
+    LayoutChanged();
+}
+
+void TsxCustomSpreadSheetBook::SetReadOnly(bool Value)
+{
+    if (Value == FReadOnly)
+        return;
+    FReadOnly = Value;
+    HideInplaceEditor();
+}
+
+void TsxCustomSpreadSheetBook::SetColHeaderHeight(int Value)
+{
+    if (Value <= 0 || Value == FColHeaderHeight)
+        return;
+    FColHeaderHeight = Value;
+    if (HasActiveSheet())
+        ActiveSheet()->View().Recalc();
+}
+
+void TsxCustomSpreadSheetBook::SetRowHeaderWidth(int Value)
+{
+    if (Value <= 0 || Value == FRowHeaderWidth)
+        return;
+    FRowHeaderWidth = Value;
+    if (HasActiveSheet())
+        ActiveSheet()->View().Recalc();
+}
+
+void TsxCustomSpreadSheetBook::SetDefaultStyle(const TsxSSCellStyle& Value) { DefaultStyle().Assign(&Value); }
+
+void TsxCustomSpreadSheetBook::SetDefaultColWidth(int Value)
+{
+    // A default of 0 would make every layout loop count forever.
+    if (Value <= 0 || Value > 0xFFFF || Value == FDefaultColWidth)
+        return;
+    FDefaultColWidth = Value;
+    for (const auto& S : FSheets)
+        S->Cols().SetDefaultSize(Value);
+    if (HasActiveSheet())
+        ActiveSheet()->View().Recalc();
+}
+
+void TsxCustomSpreadSheetBook::SetDefaultRowHeight(int Value)
+{
+    if (Value <= 0 || Value > 0xFFFF || Value == FDefaultRowHeight)
+        return;
+    FDefaultRowHeight = Value;
+    for (const auto& S : FSheets)
+        S->Rows().SetDefaultSize(Value);
+    if (HasActiveSheet())
+        ActiveSheet()->View().Recalc();
+}
+
+void TsxCustomSpreadSheetBook::SetHeaderFont(const TFont* Value)
+{
+    if (!Value)
+        return;
+    FHeaderFont.Assign(Value);
+    AlignSubControls();
+}
+
+void TsxCustomSpreadSheetBook::SetPainterType(TsxSSPainterType Value)
+{
+    if (Value == FPainterType)
+        return;
+    FPainterType = Value;
+    FPainter = GetPainterClass()();
+    LayoutChanged();
+}
+
+void TsxCustomSpreadSheetBook::SetOnCustomPaint(TsxSSCustomPaintEvent Value)
+{
+    FOnCustomPaint = std::move(Value);
+    FPainter = GetPainterClass()();
+    if (TsxSSBookSheet* S = ActiveSheet())
+        S->Invalidate();
+}
+
+void TsxCustomSpreadSheetBook::SetPrecision(int Value)
+{
+    if (Value == FPrecision)
+        return;
+    FPrecision = std::clamp(Value, 0, 255);
+    UpdateControl();
+}
+
+void TsxCustomSpreadSheetBook::SetShowCaptionBar(bool Value)
+{
+    if (Value == FShowCaptionBar)
+        return;
+    FShowCaptionBar = Value;
+    AlignSubControls();
+}
+
+void TsxCustomSpreadSheetBook::SetShowFormulas(bool Value)
+{
+    if (Value == FShowFormulas)
+        return;
+    FShowFormulas = Value;
+    for (const auto& S : FSheets)
+        S->SetShowFormulas(Value);
+}
+
+void TsxCustomSpreadSheetBook::SetShowGrid(bool Value)
+{
+    FShowGrid = Value;
+    for (const auto& S : FSheets)
+        S->SetShowGrid(Value);
+}
+
+bool TsxCustomSpreadSheetBook::ShowHeaders() const
+{
+    const TsxSSBookSheet* S = ActiveSheet();
+    return S ? const_cast<TsxSSBookSheet*>(S)->ShowHeaders() : true;
+}
+
+void TsxCustomSpreadSheetBook::SetShowHeaders(bool Value)
+{
+    for (const auto& S : FSheets)
+        S->SetShowHeadersFlag(Value);
+    if (HasActiveSheet())
+        ActiveSheet()->View().Recalc();
+}
+
+// ---- names --------------------------------------------------------------------------------------
+
+bool TsxCustomSpreadSheetBook::DeleteName(const std::string& Name) { return FFormulas->DeleteName(Name); }
+
+int TsxCustomSpreadSheetBook::AddName(const std::string& Name, int Page, bool Check, const TRect& Area)
+{
+    return FFormulas->AddName(Name, Page, Area, Check);
+}
+
+bool TsxCustomSpreadSheetBook::AddName(const std::string& Name, int Page, const TRect& Area)
+{
+    for (const TsxSSNameRec& N : FFormulas->NameList())
+        if (!N.Deleted && SSCompareText(N.Name, Name) == 0)
+            return false;
+    return FFormulas->AddName(Name, Page, Area, false) >= 0;
+}
+
+// ---- storage owner, formula book, file book --------------------------------------------------------
+
+int TsxCustomSpreadSheetBook::PageIndex(const TsxSSDataStorage& Sheet)
+{
+    for (size_t i = 0; i < FSheets.size(); ++i)
+        if (&FSheets[i]->Storage() == &Sheet)
+            return static_cast<int>(i);
+    return 0;
+}
+
+TPoint TsxCustomSpreadSheetBook::TopLeftCell(const TsxSSDataStorage& Sheet)
+{
+    const TsxSSBookSheet* S = SheetOf(Sheet);
+    return S ? S->View().TopLeft() : TPoint{0, 0};
+}
+
+bool TsxCustomSpreadSheetBook::SheetReadOnly(const TsxSSDataStorage& Sheet)
+{
+    // A file's sheet protection comes before its cells; it protects only once the book is read.
+    const TsxSSBookSheet* S = SheetOf(Sheet);
+    return S && S->Protected && !FLoading;
+}
+
+void TsxCustomSpreadSheetBook::UpdateView(TsxSSDataStorage& Sheet)
+{
+    TsxSSBookSheet* S = SheetOf(Sheet);
+    if (S && S->IsActive() && !Locked())
+        S->View().Recalc();
+}
+
+void TsxCustomSpreadSheetBook::ShowMessage(const std::string& Message) { Dialogs().ShowMessage(Message); }
+
+std::string TsxCustomSpreadSheetBook::PageCaption(int Page)
+{
+    return Page >= 0 && Page < PageCount() ? FSheets[Page]->Caption() : std::string();
+}
+
+TsxSSDataStorage* TsxCustomSpreadSheetBook::Storage(int Page)
+{
+    return Page >= 0 && Page < PageCount() ? &FSheets[Page]->Storage() : nullptr;
+}
+
+IsxBookSheet* TsxCustomSpreadSheetBook::GetSheet(int Index)
+{
+    return Index >= 0 && Index < PageCount() ? FSheets[Index].get() : nullptr;
+}
+
+void TsxCustomSpreadSheetBook::SetDefaultStyleRecord(const TsxSSStyleRecord& Record)
+{
+    DefaultStyle().SetStyleRecord(Record, true);
+}
+
+void TsxCustomSpreadSheetBook::SetPalette(const TsxSSPalette& Colors)
+{
+    FPalette = Colors;
+    FWrapper.SetPalette(&FPalette);
+    LayoutChanged();
+}
+
+void TsxCustomSpreadSheetBook::InsertCells(TsxSSDataStorage& Sheet, const TRect& Cells, TsxSSShiftMode Mode)
+{
+    FFormulas->ShiftForInsertDelete(PageIndex(Sheet), Cells, Mode, false);
+    Sheet.InsertCells(Cells, Mode);
+}
+
+void TsxCustomSpreadSheetBook::DeleteCells(TsxSSDataStorage& Sheet, const TRect& Cells, TsxSSShiftMode Mode)
+{
+    FFormulas->ShiftForInsertDelete(PageIndex(Sheet), Cells, Mode, true);
+    Sheet.DeleteCells(Cells, Mode);
+}
+
+void TsxCustomSpreadSheetBook::CellsChanged(TsxSSDataStorage& Sheet, const TRect& Cells)
+{
+    if (TsxSSBookSheet* S = SheetOf(Sheet))
+        S->NotifyCellsChanged(Cells);
+}
+
+void TsxCustomSpreadSheetBook::HistoryChanged() { FListener->HistoryChanged(); }
+
+// ---- files --------------------------------------------------------------------------------------
+
+void TsxCustomSpreadSheetBook::LoadFromFile(const std::string& FileName)
+{
+    if (!IsRegularFile(FileName))
+        throw ESpreadSheetError("Invalid file " + FileName + " name");
+    TFileStream Stream(FileName, fmOpenRead | fmShareDenyNone);
+    LoadFromStream(Stream);
+}
+
+void TsxCustomSpreadSheetBook::LoadFromStream(TStream& Stream)
+{
+    TsxExcelFileReader Reader(*this);
+    SetReadOnly(false);
+    FHistory->Clear();
+    // The lock counts on entry are those on exit, whatever happens.
+    const int FormulaLocks = FFormulas->LockCount();
+    BeginUpdate();
+    TBusyCursor Busy;
+    FHistory->BeginUpdate();
+    bool Accepted = false, Failed = false;
+    try {
+        FLoading = true;
+        Accepted = Reader.AssignStream(Stream);
+        if (Accepted) {
+            Clear();
+            FPalette = sxDefaultPalette;
+            FWrapper.SetPalette(&FPalette);
+            Reader.OnProgress = [this](TObject*, uint8_t Percent) { FListener->Progress(Percent); };
+            try {
+                Reader.OpenStream();
+            } catch (...) {
+                Failed = true;
+                Clear();
+                AddSheet(std::string());
+            }
+        }
+    } catch (...) {
+        FLoading = false;
+        FListener->EndUpdate();
+        LockRestore(FormulaLocks);
+        FHistory->EndUpdate();
+        FHistory->Clear();
+        throw;
+    }
+    FLoading = false;
+    FListener->EndUpdate();
+    LockRestore(FormulaLocks);
+    FHistory->EndUpdate();
+    if (!Locked()) {
+        AlignSubControls();
+        UpdateControl();
+    }
+    FHistory->Clear();
+    if (!Accepted || Failed)
+        throw ESpreadSheetError("Invalid stream format");
+}
+
+void TsxCustomSpreadSheetBook::LockRestore(int FormulaLocks)
+{
+    while (FFormulas->LockCount() > FormulaLocks)
+        FFormulas->Lock(false);
+    while (FFormulas->LockCount() < FormulaLocks)
+        FFormulas->Lock(true);
+}
+
+void TsxCustomSpreadSheetBook::SaveToFile(const std::string& FileName)
+{
+    // The workbook is built whole before the file is touched; the old file stays when anything fails.
+    TMemoryStream Memory;
+    SaveToStream(Memory);
+    SafeSaveFile(FileName, std::string_view(Memory.Memory(), static_cast<size_t>(Memory.Position())));
+}
+
+void TsxCustomSpreadSheetBook::SaveToStream(TStream& Stream)
+{
+    TBusyCursor Busy;
+    FHistory->Clear();
+    TUpdateGuard<TsxSpreadSheetHistory> HistoryLock(*FHistory);
+    TsxSSBookImage Image;
+    for (const auto& S : FSheets)
+        Image.Pages.push_back({&S->Storage(), S->Caption(), S->ShowGrid(), S->Protected});
+    Image.Palette = FPalette;
+    Image.Formulas = FFormulas.get();
+    Image.DefaultStyle = FStyles->Record0();
+    SaveBookToStream(Stream, Image);
+}
+
+// ---- published books ----------------------------------------------------------------------------
+
+TsxSpreadSheetBook::TsxSpreadSheetBook(IEditorHost& Host) : TsxCustomSpreadSheetBook(Host) { AddSheet(std::string()); }
+
+TsxSpreadSheet::TsxSpreadSheet(IEditorHost& Host) : TsxCustomSpreadSheetBook(Host)
+{
+    SetShowCaptionBar(false);
+    AddSheet(std::string());
+}
+
+} // namespace pendrel
