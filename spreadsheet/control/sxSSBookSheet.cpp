@@ -6,6 +6,7 @@
 #include "platform/Clipboard.h"
 #include "platform/UpdateGuard.h"
 #include "spreadsheet/control/sxSSCellObject.h"
+#include "spreadsheet/control/sxSSClipboard.h"
 #include "spreadsheet/control/sxSpreadSheetBook.h"
 #include "spreadsheet/data/sxSSErrors.h"
 #include "spreadsheet/view/sxSSFontService.h"
@@ -344,18 +345,19 @@ void TsxSSBookSheet::Copy(const TRect& R, bool Cut)
     const TRect A = OnSheet(R);
     if (Cut && !CanModify())
         return;
-    // The text: cells by TAB, rows by CR LF, the last row ended too.
+    // The text: the cells' texts by TAB, every row ended by CR LF.
     std::string Text;
     for (int r = A.Top; r <= A.Bottom; ++r) {
         for (int c = A.Left; c <= A.Right; ++c) {
             if (c > A.Left)
                 Text += '\t';
-            TsxSSCellObject Cell(*FStorage, c, r);
-            Text += Cell.GetValueText();
+            Text += FStorage->GetCellRec(c, r).Text;
         }
         Text += "\r\n";
     }
-    Clipboard().SetText(Text);
+    std::string Data;
+    FOwner.CopyOwnFormat(*this, A, Data);
+    SSClipboard().SetOwnDataAndText(Data + "\r\n", Text);
     if (Cut) {
         THistoryGroup Group(FOwner.HistoryLink(), "Cut cells");
         FStorage->ClearCells(A, false);
@@ -424,7 +426,8 @@ void TsxSSBookSheet::Paste(const TRect& R)
     {
         THistoryGroup Group(FOwner.HistoryLink(), "Paste cells");
         TUpdateGuard<TsxCustomSpreadSheetBook> Update(FOwner);
-        Pasted = PasteText(A, Text);
+        if (!FOwner.PasteOwnFormat(*this, A.Left, A.Top, Pasted))
+            Pasted = PasteText(A, Text);
         NotifyCellsChanged(Pasted);
     }
     FOwner.UpdateControl();

@@ -9,6 +9,7 @@
 #include "platform/Services.h"
 #include "platform/UpdateGuard.h"
 #include "spreadsheet/control/sxSSCellObject.h"
+#include "spreadsheet/control/sxSSClipboard.h"
 #include "spreadsheet/data/sxSSErrors.h"
 #include "spreadsheet/data/sxSSUtils.h"
 #include "spreadsheet/file/sxExcelReader.h"
@@ -569,6 +570,126 @@ void TsxCustomSpreadSheetBook::SetShowHeaders(bool Value)
         S->SetShowHeadersFlag(Value);
     if (HasActiveSheet())
         ActiveSheet()->View().Recalc();
+}
+
+// ---- clipboard ------------------------------------------------------------------------------------
+
+void TsxCustomSpreadSheetBook::CopyOwnFormat(TsxSSBookSheet& Sheet, const TRect& Rect, std::string& Data)
+{
+    TUpdateGuard<TsxSpreadSheetHistory> Quiet(*FHistory);
+    Data = SSWriteClipBlock(Sheet.Storage(), Rect, FFormulas.get());
+}
+
+bool TsxCustomSpreadSheetBook::PasteOwnFormat(TsxSSBookSheet& Sheet, int Col, int Row, TRect& Rect)
+{
+    const std::string Data = SSClipboard().GetOwnData();
+    if (Data.empty())
+        return false;
+    TsxSSClipBlock Block;
+    // A block any process may have written: checked whole, else the text is pasted instead.
+    if (!SSReadClipBlock(Data, {static_cast<int>(FFormulas->NameList().size()), PageCount()}, Block))
+        return false;
+    TsxSSDataStorage& S = Sheet.Storage();
+    const int W = Block.Source.Right - Block.Source.Left, H = Block.Source.Bottom - Block.Source.Top;
+    const int DCol = Col - Block.Source.Left, DRow = Row - Block.Source.Top;
+    if (Col < 0 || Row < 0 || Col + W > sxMaxCols - 1 || Row + H > sxMaxRows - 1)
+        throw ESpreadSheetError("The pasted cells do not fit on the sheet");
+    const TRect Target{Col, Row, Col + W, Row + H};
+    struct TSelectMerged {
+        TsxSSBookSheet& Sheet;
+        int Col, Row;
+        ~TSelectMerged()
+        {
+            TRect M;
+            if (Sheet.Storage().MergedCells().Find({Col, Row}, M))
+                Sheet.SetSelection(M);
+        }
+    } SelectMerged{Sheet, Col, Row};
+    if (S.MergedCells().Intersects(Target)) {
+        ShowMessage("Cannot change part of merged cells");
+        Rect = Target;
+        return true;
+    }
+    // Locked cells are never written: the whole paste is refused.
+    for (int c = Target.Left; c <= Target.Right; ++c)
+        for (int r = Target.Top; r <= Target.Bottom; ++r)
+            if (Sheet.IsCellReadOnly(c, r)) {
+                Rect = Target;
+                return true;
+            }
+    // One undo step: the target's cells and merged list, then no record per cell.
+    FHistory->MergeCells(S, Target);
+    TUpdateGuard<TsxSpreadSheetHistory> Quiet(*FHistory);
+    const int Page = IndexOf(Sheet);
+    size_t At = 0;
+    for (int c = Target.Left; c <= Target.Right; ++c)
+        for (int r = Target.Top; r <= Target.Bottom; ++r) {
+            const TsxSSClipCell& Cell = Block.Cells[At++];
+            if (Cell.Empty)
+                continue;
+            {
+                TsxSSCellObject Obj(S, c, r);
+                TsxSSCellStyle& St = Obj.CellStyle();
+                St.BeginUpdate();
+                TsxSSStyleRecord& Work = St.WorkForUpdate();
+                Work.Flags = 0;
+                Work.Format = Cell.Style.Format;
+                Work.HorzAlign = Cell.Style.HorzAlign;
+                Work.VertAlign = Cell.Style.VertAlign;
+                Work.WordWrap = Cell.Style.WordWrap;
+                Work.Reserved = Cell.Style.Reserved;
+                Work.FillStyle = Cell.Style.FillStyle;
+                Work.Foreground = Cell.Style.Foreground;
+                Work.Background = Cell.Style.Background;
+                const std::string Name = Cell.FontName.empty() && FStyles->Record0()->Font
+                                             ? FStyles->Record0()->Font->Name
+                                             : Cell.FontName;
+                Work.Font = FStyles->GetFont(Name, Cell.FontStyle, Cell.FontColor, Cell.FontSize, Cell.FontCharset);
+                St.EndUpdate();
+                for (int e = 0; e < 4; ++e)
+                    St.Borders().Edge(e).SetEdge(Cell.Style.Edges[static_cast<size_t>(e)].Style,
+                                                 Cell.Style.Edges[static_cast<size_t>(e)].Color);
+                St.SetFlags(Cell.Style.Flags);
+            }
+            TsxSSCellRec Rec = S.GetCellRec(c, r);
+            if (Rec.ValueType == vtFormula) {
+                FFormulas->DeleteFormula(Rec.FormulaHandle());
+                Rec.Value = 0;
+            }
+            bool RefsValid = true;
+            if (Cell.ValueType == vtNumber) {
+                Rec.ValueType = vtNumber;
+                Rec.Value = Cell.Number;
+                Rec.Text = NumberToText(Cell.Number);
+            } else if (Cell.ValueType == vtFormula) {
+                const uint32_t Handle = FFormulas->CreateFromTokens(Page, c, r, Cell.Tokens);
+                if (Handle) {
+                    RefsValid = FFormulas->PastedRefsValid(Handle);
+                    FFormulas->OffsetPasted3D(Handle, DCol, DRow);
+                    Rec.ValueType = vtFormula;
+                    Rec.Value = 0;
+                    Rec.SetFormulaHandle(Handle);
+                    Rec.Text = FFormulas->FormulaText(Handle);
+                } else {
+                    RefsValid = false;
+                    Rec.ValueType = vtText;
+                    Rec.Value = 0;
+                }
+            } else {
+                Rec.ValueType = vtText;
+                Rec.Value = 0;
+                Rec.Text = Cell.Text;
+            }
+            S.SetCellRec(c, r, Rec);
+            if (!RefsValid)
+                S.SetCellText(c, r, "#REF!", false);
+        }
+    for (TRect M : Block.Merged) {
+        M = {M.Left + DCol, M.Top + DRow, M.Right + DCol, M.Bottom + DRow};
+        S.MergedCells().Add(M);
+    }
+    Rect = Target;
+    return true;
 }
 
 // ---- names --------------------------------------------------------------------------------------

@@ -82,6 +82,9 @@ public:
     virtual std::unique_ptr<TsxSSheetViewInfo> GetViewInfoClass(TsxSSBookSheet& Sheet);
     virtual void LayoutChanged();
     virtual void HeaderFontChanged();
+    // The private clipboard block: a paste answers whether a usable block was there (Rect the cells filled).
+    virtual bool PasteOwnFormat(TsxSSBookSheet& Sheet, int Col, int Row, TRect& Rect);
+    virtual void CopyOwnFormat(TsxSSBookSheet& Sheet, const TRect& Rect, std::string& Data);
     virtual bool DeleteName(const std::string& Name);
     // Defined names with the name check; the new index or -1.
     virtual int AddName(const std::string& Name, int Page, bool Check, const TRect& Area);

@@ -171,7 +171,8 @@ TEST_F(SSSheet, CopyText)
     Set("B2", "=1+1");
     Book.Recalc();
     Sheet().Copy({0, 0, 1, 1}, false);
-    EXPECT_EQ(Clip.Board->GetText(), "a\tb\r\nc\t2\r\n");
+    // The cells' texts as stored: a formula gives its text.
+    EXPECT_EQ(Clip.Board->GetText(), "a\tb\r\nc\t=1+1\r\n");
 }
 
 TEST_F(SSSheet, HidingTheSelectionMovesIt)

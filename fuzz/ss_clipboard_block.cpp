@@ -1,0 +1,62 @@
+// Fuzz target: bytes offered as the workbook's private clipboard block and pasted into a headless book.
+// links: pendrel_spreadsheet pendrel_platform
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <string>
+
+#include "platform/Clipboard.h"
+#include "platform/EditorHost.h"
+#include "platform/Services.h"
+#include "spreadsheet/control/sxSSCellObject.h"
+#include "spreadsheet/control/sxSSClipboard.h"
+#include "spreadsheet/control/sxSpreadSheetBook.h"
+#include "spreadsheet/data/sxSSErrors.h"
+
+using namespace pendrel;
+
+namespace {
+
+std::string State(TsxSSBookSheet& Sheet)
+{
+    std::string R;
+    TsxSSDataStorage& S = Sheet.Storage();
+    S.ForEachRecord([&](int C, int Row, const TsxSSCellRec&) {
+        R += std::to_string(C) + "," + std::to_string(Row) + "=" + S.GetCellEditText(C, Row) + ";";
+    });
+    for (const TRect& M : S.MergedCells().List())
+        R += "m" + std::to_string(M.Left) + "," + std::to_string(M.Top) + ";";
+    return R;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
+{
+    static bool Installed = [] {
+        SetClipboardService(std::make_unique<THeadlessClipboard>());
+        return true;
+    }();
+    (void)Installed;
+    THeadlessHost Host(400, 300);
+    TsxSpreadSheetBook Book(Host);
+    Book.SetPageCount(2);
+    TsxSSBookSheet& Sheet = Book.Pages(0);
+    Sheet.GetCellObject(1, 1)->SetCellText("x");
+    Sheet.GetCellObject(2, 1)->SetCellText("=B2&\"y\"");
+    Sheet.SetMergedState({5, 5, 6, 6}, true);
+    const std::string Bytes(reinterpret_cast<const char*>(Data), Size);
+    Clipboard().SetTextAndFormats(std::string(), {{SSClipboardMimeType, Bytes}});
+    const std::string Before = State(Sheet);
+    TRect Pasted;
+    bool Used = false;
+    try {
+        Used = Book.PasteOwnFormat(Sheet, 3, 2, Pasted);
+    } catch (const ESpreadSheetError&) {
+        Used = false;
+    }
+    if (!Used && State(Sheet) != Before)
+        std::abort();
+    Book.Recalc();
+    return 0;
+}

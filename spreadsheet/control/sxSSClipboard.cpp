@@ -1,0 +1,268 @@
+// The workbook's clipboard: the private cell block (written and validated whole before a paste) and the text beside it.
+#include "spreadsheet/control/sxSSClipboard.h"
+
+#include <cstring>
+
+#include "platform/Clipboard.h"
+#include "spreadsheet/data/sxSSUtils.h"
+#include "spreadsheet/formula/sxSSFormulasCache.h"
+
+namespace pendrel {
+
+namespace {
+
+constexpr int MaxCol = sxMaxCols - 1;
+constexpr int MaxRow = sxMaxRows - 1;
+
+template <class T>
+void Put(std::string& Out, T Value)
+{
+    char B[sizeof(T)];
+    std::memcpy(B, &Value, sizeof(T));
+    Out.append(B, sizeof(T));
+}
+
+// A cursor over bytes that never reads past its end.
+struct TCursor {
+    const uint8_t* P;
+    size_t N;
+    bool Fail = false;
+    bool Need(size_t K)
+    {
+        if (Fail || K > N)
+            Fail = true;
+        return !Fail;
+    }
+    template <class T>
+    T Get()
+    {
+        T V{};
+        if (!Need(sizeof(T)))
+            return V;
+        std::memcpy(&V, P, sizeof(T));
+        P += sizeof(T);
+        N -= sizeof(T);
+        return V;
+    }
+    std::string Bytes(size_t K)
+    {
+        if (!Need(K))
+            return {};
+        std::string S(reinterpret_cast<const char*>(P), K);
+        P += K;
+        N -= K;
+        return S;
+    }
+};
+
+TsxSSColor ColorOr(uint16_t C, TsxSSColor Default) { return C <= sxColorAuto ? C : Default; }
+
+bool ReadCell(TCursor& In, const TsxSSTokenContext& Context, TsxSSClipCell& Cell)
+{
+    TsxSSStyleRecord& S = Cell.Style;
+    const uint16_t Format = In.Get<uint16_t>();
+    S.Format = static_cast<TxlsDataFormat>(IsValidFormatIndex(Format) ? Format : 0);
+    const uint8_t H = In.Get<uint8_t>(), V = In.Get<uint8_t>();
+    S.HorzAlign = H <= static_cast<uint8_t>(TsxHorzTextAlign::haJUSTIFY) ? static_cast<TsxHorzTextAlign>(H)
+                                                                          : TsxHorzTextAlign::haGENERAL;
+    S.VertAlign = V <= static_cast<uint8_t>(TsxVertTextAlign::vaJUSTIFY) ? static_cast<TsxVertTextAlign>(V)
+                                                                        : TsxVertTextAlign::vaCENTER;
+    S.WordWrap = In.Get<uint8_t>() ? 1 : 0;
+    S.Reserved = In.Get<uint8_t>();
+    const uint8_t Fill = In.Get<uint8_t>();
+    S.FillStyle = Fill < sxFillStyleCount ? static_cast<TsxSSFillStyle>(Fill) : TsxSSFillStyle::fsSolid;
+    S.Foreground = ColorOr(In.Get<uint16_t>(), sxColorAutoFill);
+    S.Background = ColorOr(In.Get<uint16_t>(), sxColorAutoFill);
+    const uint32_t NameLength = In.Get<uint32_t>();
+    if (!In.Need(NameLength))
+        return false;
+    Cell.FontName = In.Bytes(NameLength);
+    Cell.FontColor = ColorOr(In.Get<uint16_t>(), sxColorAuto);
+    Cell.FontStyle = In.Get<uint8_t>() & (sxfsBold | sxfsItalic | sxfsUnderline | sxfsStrikeOut);
+    Cell.FontCharset = In.Get<uint8_t>();
+    const int Size = In.Get<int8_t>();
+    Cell.FontSize = Size >= sxMinFontSize && Size <= sxMaxFontSize ? Size : 10;
+    for (TsxSSEdgeRec& E : S.Edges) {
+        const uint8_t Line = In.Get<uint8_t>();
+        E.Style = Line < sxEdgeLineStyleCount ? static_cast<TsxSSEdgeLineStyle>(Line) : TsxSSEdgeLineStyle::lsDefault;
+        E.Color = ColorOr(In.Get<uint16_t>(), sxColorAuto);
+    }
+    S.Flags = In.Get<uint8_t>() & (sfLocked | sfMerged);
+    Cell.ValueType = In.Get<uint8_t>();
+    switch (Cell.ValueType) {
+    case vtNumber: Cell.Number = In.Get<double>(); break;
+    case vtFormula: {
+        const uint16_t Length = In.Get<uint16_t>();
+        const std::string T = In.Bytes(Length);
+        if (In.Fail)
+            return false;
+        Cell.Tokens.assign(T.begin(), T.end());
+        if (Cell.Tokens.empty() || !ValidateTokens(Cell.Tokens, Context))
+            return false;
+        break;
+    }
+    default: {
+        Cell.ValueType = vtText;
+        const uint32_t Length = In.Get<uint32_t>();
+        if (!In.Need(Length))
+            return false;
+        Cell.Text = In.Bytes(Length);
+        break;
+    }
+    }
+    return !In.Fail;
+}
+
+} // namespace
+
+void SSWriteCellRecord(const TsxSSDataStorage& Storage, int Col, int Row, TsxSSFormulasCache* Formulas,
+                       std::string& Out)
+{
+    const TsxSSCellRec Rec = Storage.GetCellRec(Col, Row);
+    const TsxSSStyleRecord& S = Rec.Style ? *Rec.Style : *Storage.Owner().StyleCache().Record0();
+    Put<uint16_t>(Out, static_cast<uint16_t>(S.Format));
+    Put<uint8_t>(Out, static_cast<uint8_t>(S.HorzAlign));
+    Put<uint8_t>(Out, static_cast<uint8_t>(S.VertAlign));
+    Put<uint8_t>(Out, S.WordWrap);
+    Put<uint8_t>(Out, S.Reserved);
+    Put<uint8_t>(Out, static_cast<uint8_t>(S.FillStyle));
+    Put<uint16_t>(Out, S.Foreground);
+    Put<uint16_t>(Out, S.Background);
+    const std::string Name = S.Font ? S.Font->Name : std::string();
+    Put<uint32_t>(Out, static_cast<uint32_t>(Name.size()));
+    Out += Name;
+    Put<uint16_t>(Out, S.Font ? S.Font->Color : sxColorAuto);
+    Put<uint8_t>(Out, S.Font ? S.Font->Style : 0);
+    Put<uint8_t>(Out, S.Font ? S.Font->Charset : 1);
+    Put<int8_t>(Out, static_cast<int8_t>(S.Font ? S.Font->Size : 10));
+    for (const TsxSSEdgeRec& E : S.Edges) {
+        Put<uint8_t>(Out, static_cast<uint8_t>(E.Style));
+        Put<uint16_t>(Out, E.Color);
+    }
+    Put<uint8_t>(Out, S.Flags);
+    const TsxSSFormulaRec* F =
+        Rec.ValueType == vtFormula && Formulas ? Formulas->Record(Rec.FormulaHandle()) : nullptr;
+    if (Rec.ValueType == vtNumber) {
+        Put<uint8_t>(Out, vtNumber);
+        Put<double>(Out, Rec.Value);
+    } else if (F && !F->Tokens.empty() && F->Tokens.size() <= 0xFFFF) {
+        Put<uint8_t>(Out, vtFormula);
+        Put<uint16_t>(Out, static_cast<uint16_t>(F->Tokens.size()));
+        Out.append(reinterpret_cast<const char*>(F->Tokens.data()), F->Tokens.size());
+    } else {
+        Put<uint8_t>(Out, vtText);
+        Put<uint32_t>(Out, static_cast<uint32_t>(Rec.Text.size()));
+        Out += Rec.Text;
+    }
+}
+
+std::string SSWriteClipBlock(const TsxSSDataStorage& Storage, const TRect& Source, TsxSSFormulasCache* Formulas)
+{
+    std::string Out;
+    Put<int32_t>(Out, Source.Left);
+    Put<int32_t>(Out, Source.Top);
+    Put<int32_t>(Out, Source.Right);
+    Put<int32_t>(Out, Source.Bottom);
+    // Merged ranges clipped to the source; what shrinks to one cell is no range.
+    std::vector<TRect> Merged;
+    for (TRect M : Storage.MergedCells().GetIntersecting(Source)) {
+        M.Left = std::max(M.Left, Source.Left);
+        M.Top = std::max(M.Top, Source.Top);
+        M.Right = std::min(M.Right, Source.Right);
+        M.Bottom = std::min(M.Bottom, Source.Bottom);
+        if (M.Left <= M.Right && M.Top <= M.Bottom && (M.Left < M.Right || M.Top < M.Bottom))
+            Merged.push_back(M);
+    }
+    Put<uint32_t>(Out, static_cast<uint32_t>(Merged.size()));
+    for (const TRect& M : Merged) {
+        Put<int32_t>(Out, M.Left);
+        Put<int32_t>(Out, M.Top);
+        Put<int32_t>(Out, M.Right + 1);
+        Put<int32_t>(Out, M.Bottom + 1);
+    }
+    std::string Record;
+    Record.reserve(2048);
+    for (int c = Source.Left; c <= Source.Right; ++c)
+        for (int r = Source.Top; r <= Source.Bottom; ++r) {
+            Record.clear();
+            SSWriteCellRecord(Storage, c, r, Formulas, Record);
+            Put<uint32_t>(Out, static_cast<uint32_t>(Record.size()));
+            Out += Record;
+        }
+    return Out;
+}
+
+bool SSReadClipBlock(const std::string& Data, const TsxSSTokenContext& Context, TsxSSClipBlock& Block)
+{
+    Block = {};
+    size_t Size = Data.size();
+    if (Size > 0 && Data[Size - 1] == '\0')
+        --Size;
+    if (Size < 22 || Data[Size - 2] != '\r' || Data[Size - 1] != '\n')
+        return false;
+    TCursor In{reinterpret_cast<const uint8_t*>(Data.data()), Size - 2};
+    TRect& S = Block.Source;
+    S.Left = In.Get<int32_t>();
+    S.Top = In.Get<int32_t>();
+    S.Right = In.Get<int32_t>();
+    S.Bottom = In.Get<int32_t>();
+    if (S.Left < 0 || S.Left > S.Right || S.Right > MaxCol || S.Top < 0 || S.Top > S.Bottom || S.Bottom > MaxRow)
+        return false;
+    const uint32_t N = In.Get<uint32_t>();
+    if (In.Fail || N > In.N / 16)
+        return false;
+    for (uint32_t i = 0; i < N; ++i) {
+        TRect M;
+        M.Left = In.Get<int32_t>();
+        M.Top = In.Get<int32_t>();
+        M.Right = In.Get<int32_t>() - 1;
+        M.Bottom = In.Get<int32_t>() - 1;
+        if (M.Left < 0 || M.Left > M.Right || M.Right > MaxCol || M.Top < 0 || M.Top > M.Bottom || M.Bottom > MaxRow)
+            return false;
+        M.Left = std::max(M.Left, S.Left);
+        M.Top = std::max(M.Top, S.Top);
+        M.Right = std::min(M.Right, S.Right);
+        M.Bottom = std::min(M.Bottom, S.Bottom);
+        if (M.Left <= M.Right && M.Top <= M.Bottom && (M.Left < M.Right || M.Top < M.Bottom))
+            Block.Merged.push_back(M);
+    }
+    const size_t Count = static_cast<size_t>(S.Right - S.Left + 1) * static_cast<size_t>(S.Bottom - S.Top + 1);
+    // Every entry takes at least its 4-byte length: a count the data cannot hold is refused at once.
+    if (Count > In.N / 4)
+        return false;
+    Block.Cells.resize(Count);
+    for (TsxSSClipCell& Cell : Block.Cells) {
+        const uint32_t L = In.Get<uint32_t>();
+        if (In.Fail || L > In.N)
+            return false;
+        if (L == 0)
+            continue;
+        TCursor Rec{In.P, L};
+        Cell.Empty = false;
+        if (!ReadCell(Rec, Context, Cell) || Rec.N != 0)
+            return false;
+        In.P += L;
+        In.N -= L;
+    }
+    return In.N == 0 && !In.Fail;
+}
+
+void TsxSSClipboard::SetOwnDataAndText(const std::string& Data, const std::string& Text)
+{
+    std::vector<TClipboardFormat> Formats;
+    if (!Data.empty())
+        Formats.push_back({SSClipboardMimeType, Data + std::string(1, '\0')});
+    Clipboard().SetTextAndFormats(Text, Formats);
+}
+
+std::string TsxSSClipboard::GetOwnData() const { return Clipboard().GetFormat(SSClipboardMimeType); }
+
+std::string TsxSSClipboard::GetText() const { return Clipboard().GetText(); }
+
+TsxSSClipboard& SSClipboard()
+{
+    static TsxSSClipboard Instance;
+    return Instance;
+}
+
+} // namespace pendrel
