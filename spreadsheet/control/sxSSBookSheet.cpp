@@ -282,6 +282,8 @@ void TsxSSBookSheet::SetCaption(const std::string& Value)
         if (&FOwner.Pages(i) != this && FOwner.Pages(i).Caption() == Caption)
             throw ESpreadSheetError("Sheet caption invalid or already exist");
     FStorage->SetCaption(Caption);
+    FOwner.CaptionBar().RecalcTabs();
+    FOwner.CaptionBar().Invalidate();
 }
 
 void TsxSSBookSheet::Assign(TsxSSBookSheet& Source)

@@ -24,6 +24,7 @@ TsxCustomSpreadSheetBook::TsxCustomSpreadSheetBook(IEditorHost& Host) : FHost(Ho
     FHistory = GetHistoryClass();
     FHistory->BeginUpdate();
     FHeaderFont.OnChange = [this](TObject*) { HeaderFontChanged(); };
+    FCaptionBar = std::make_unique<TsxSSBookPageCaptions>(*this);
     FPainter = GetPainterClass()();
     FStyles = GetStyleCacheClass();
     FFormulas = GetFormulasCacheClass();
@@ -40,6 +41,7 @@ TsxCustomSpreadSheetBook::~TsxCustomSpreadSheetBook()
         FInplaceEditor->OnDone = nullptr;
     FSheets.clear();
     FInplaceEditor.reset();
+    FCaptionBar.reset();
     FHistory.reset();
     FPainter.reset();
     FHeaderFont.OnChange = nullptr;
@@ -48,6 +50,11 @@ TsxCustomSpreadSheetBook::~TsxCustomSpreadSheetBook()
 }
 
 // ---- factories ----------------------------------------------------------------------------------
+
+TsxPageCaptionPainterClass TsxCustomSpreadSheetBook::GetPageCaptionPainterClass()
+{
+    return [] { return std::make_unique<TsxPageCaptionPainter>(); };
+}
 
 std::unique_ptr<TsxSSDataStorage> TsxCustomSpreadSheetBook::GetDataStorageClass()
 {
@@ -141,6 +148,10 @@ void TsxCustomSpreadSheetBook::AddPage(std::shared_ptr<TsxSSBookSheet> Sheet)
         FSheets[Index]->SetVisible(false);
     FPageFlags.resize(FSheets.size());
     FPageFlags[Index] = 1;
+    if (FHost.HandleAllocated()) {
+        FCaptionBar->RecalcTabs();
+        FCaptionBar->Invalidate();
+    }
     if (Index == 0 || Index == FActivePage)
         AlignSubControls();
 }
@@ -164,6 +175,9 @@ void TsxCustomSpreadSheetBook::SetActivePage(int Index)
     if (!CanSelect)
         return;
     HideInplaceEditor();
+    if (Index >= static_cast<int>(FCaptionBar->Data().Tabs.size()))
+        FCaptionBar->RecalcTabs();
+    FCaptionBar->SetTabActive(FActivePage, false);
     TsxSSBookSheet* Old = ActiveSheet();
     TsxSSBookSheet& New = *FSheets[Index];
     if (Old) {
@@ -172,6 +186,7 @@ void TsxCustomSpreadSheetBook::SetActivePage(int Index)
         Old->SetVisible(false);
     } else
         New.SetVisible(true);
+    FCaptionBar->SetTabActive(Index, true);
     FActivePage = Index;
     New.Storage().SetSelection(New.Storage().Selection());
     if (HasActiveSheet())
@@ -210,6 +225,7 @@ void TsxCustomSpreadSheetBook::DoSetPageCount(int Value)
     } else
         while (PageCount() < Value)
             AddSheet(std::string());
+    FCaptionBar->Invalidate();
 }
 
 void TsxCustomSpreadSheetBook::DoDeleteSheet(int Index)
@@ -232,6 +248,9 @@ void TsxCustomSpreadSheetBook::DoDeleteSheet(int Index)
     } else if (Index < FActivePage)
         --FActivePage;
     RemoveSheetAt(Index);
+    if (FCaptionBar->FirstVisibleTab() > PageCount() - 1)
+        FCaptionBar->SetFirstVisibleTab(PageCount() - 1);
+    FCaptionBar->RecalcTabs();
     UpdateControl();
 }
 
@@ -252,6 +271,8 @@ void TsxCustomSpreadSheetBook::DoExchangeSheets(int Index1, int Index2)
     else if (FActivePage == Index2)
         FActivePage = Index1;
     FFormulas->ExchangePages(Index1, Index2);
+    FCaptionBar->RecalcTabs();
+    FCaptionBar->Invalidate();
     UpdateControl();
 }
 
@@ -294,7 +315,10 @@ void TsxCustomSpreadSheetBook::BeginUpdate()
 void TsxCustomSpreadSheetBook::EndUpdate()
 {
     FFormulas->Lock(false);
-    if (FListener->EndUpdate() == 0)
+    const int Count = FListener->EndUpdate();
+    FCaptionBar->RecalcTabs();
+    FCaptionBar->Invalidate();
+    if (Count == 0)
         UpdateControl();
 }
 
@@ -359,15 +383,22 @@ void TsxCustomSpreadSheetBook::HeaderFontChanged()
 
 void TsxCustomSpreadSheetBook::AlignSubControls()
 {
+    if (FCaptionBar->Visible())
+        FCaptionBar->RecalcTabs();
     const bool HorzBar = FScrollBars == TsxScrollBars::sbsBoth || FScrollBars == TsxScrollBars::sbsHorizontal;
     const bool VertBar = FScrollBars == TsxScrollBars::sbsBoth || FScrollBars == TsxScrollBars::sbsVertical;
-    const int Extent = FHost.ScrollBarExtent();
-    const int Strip = HorzBar ? Extent : 0;
-    const int BarWidth = VertBar ? Extent : 0;
+    const int BarHeight = FCaptionBar->Height() > 0 ? FCaptionBar->Height() : FHost.ScrollBarExtent();
+    const int Strip = FCaptionBar->Visible() || HorzBar ? BarHeight : 0;
+    const int BarWidth = VertBar ? FHost.ScrollBarExtent() : 0;
     const TRect C = FHost.ClientRect();
+    const int W = C.Right - C.Left, H = C.Bottom - C.Top;
+    if (FCaptionBar->Visible())
+        FCaptionBar->SetBounds(0, H - Strip, W, Strip);
     if (TsxSSBookSheet* S = ActiveSheet())
-        S->SetBounds(0, 0, C.Right - C.Left - BarWidth, C.Bottom - C.Top - Strip);
+        S->SetBounds(0, 0, W - BarWidth, H - Strip);
     UpdateControl();
+    FCaptionBar->RecalcTabs();
+    FCaptionBar->Invalidate();
 }
 
 TRect TsxCustomSpreadSheetBook::SelectionRect() const
@@ -539,6 +570,9 @@ void TsxCustomSpreadSheetBook::SetShowCaptionBar(bool Value)
     if (Value == FShowCaptionBar)
         return;
     FShowCaptionBar = Value;
+    FCaptionBar->SetVisible(Value);
+    if (Value)
+        FCaptionBar->RecalcTabs();
     AlignSubControls();
 }
 
@@ -808,6 +842,8 @@ void TsxCustomSpreadSheetBook::LoadFromStream(TStream& Stream)
     BeginUpdate();
     TBusyCursor Busy;
     FHistory->BeginUpdate();
+    if (FCaptionBar->Visible())
+        FCaptionBar->SetFirstVisibleTab(0);
     bool Accepted = false, Failed = false;
     try {
         FLoading = true;

@@ -10,6 +10,7 @@
 #include "platform/EditorHost.h"
 #include "platform/Graphics.h"
 #include "platform/Types.h"
+#include "spreadsheet/control/sxSSBookPageCaptions.h"
 #include "spreadsheet/control/sxSSBookSheet.h"
 #include "spreadsheet/control/sxSSListener.h"
 #include "spreadsheet/data/sxSSBookIntf.h"
@@ -71,6 +72,7 @@ public:
     TsxSSBookSheet* AddSheet(const std::string& Caption) override;
     virtual void AlignSubControls();
     // Class factories: a derived book replaces any part.
+    virtual TsxPageCaptionPainterClass GetPageCaptionPainterClass();
     virtual std::unique_ptr<TsxSSDataStorage> GetDataStorageClass();
     virtual std::unique_ptr<TsxSSFormulasCache> GetFormulasCacheClass();
     virtual std::unique_ptr<TsxSpreadSheetHistory> GetHistoryClass();
@@ -176,6 +178,7 @@ public:
     TsxSSStyleCache& Styles() const { return *FStyles; }
     TsxCanvasWrapper& CanvasWrapper() { return FWrapper; }
     TsxSheetPainter& Painter() const { return *FPainter; }
+    TsxSSBookPageCaptions& CaptionBar() const { return *FCaptionBar; }
     IEditorHost& Host() const { return FHost; }
     bool IsLoading() const { return FLoading; }
     bool PopupHandled = false;
@@ -261,6 +264,7 @@ private:
     bool FBufferedPaint = false;
     TsxSSPalette FPalette = sxDefaultPalette;
     TsxCanvasWrapper FWrapper{&FPalette};
+    std::unique_ptr<TsxSSBookPageCaptions> FCaptionBar;
     std::unique_ptr<TsxSSInplaceTextEdit> FInplaceEditor;
     int FColHeaderHeight = 20;
     int FDefaultColWidth = 85, FDefaultRowHeight = 20;
@@ -295,6 +299,8 @@ public:
     void SetPageCount(int Value) { DoSetPageCount(Value); }
     virtual void ExchangeSheets(int Index1, int Index2) { DoExchangeSheets(Index1, Index2); }
     virtual void DeleteSheet(int Index) { DoDeleteSheet(Index); }
+    // Scrolls the active tab into view and opens the caption editor over it.
+    void EditActiveSheetCaption() { CaptionBar().EditActiveCaption(); }
 };
 
 // A one-sheet book without caption bar.
