@@ -180,14 +180,15 @@ std::string SSWriteClipBlock(const TsxSSDataStorage& Storage, const TRect& Sourc
         Put<int32_t>(Out, M.Right + 1);
         Put<int32_t>(Out, M.Bottom + 1);
     }
-    std::string Record;
-    Record.reserve(2048);
+    Out.reserve(Out.size() + static_cast<size_t>(Source.Right - Source.Left + 1) *
+                                 static_cast<size_t>(Source.Bottom - Source.Top + 1) * 48);
     for (int c = Source.Left; c <= Source.Right; ++c)
         for (int r = Source.Top; r <= Source.Bottom; ++r) {
-            Record.clear();
-            SSWriteCellRecord(Storage, c, r, Formulas, Record);
-            Put<uint32_t>(Out, static_cast<uint32_t>(Record.size()));
-            Out += Record;
+            const size_t At = Out.size();
+            Put<uint32_t>(Out, 0);
+            SSWriteCellRecord(Storage, c, r, Formulas, Out);
+            const uint32_t L = static_cast<uint32_t>(Out.size() - At - 4);
+            std::memcpy(Out.data() + At, &L, 4);
         }
     return Out;
 }
@@ -230,21 +231,37 @@ bool SSReadClipBlock(const std::string& Data, const TsxSSTokenContext& Context, 
     // Every entry takes at least its 4-byte length: a count the data cannot hold is refused at once.
     if (Count > In.N / 4)
         return false;
-    Block.Cells.resize(Count);
-    for (TsxSSClipCell& Cell : Block.Cells) {
+    Block.Records.reserve(Count);
+    const uint8_t* Base = reinterpret_cast<const uint8_t*>(Data.data());
+    TsxSSClipCell Cell;
+    for (size_t i = 0; i < Count; ++i) {
         const uint32_t L = In.Get<uint32_t>();
         if (In.Fail || L > In.N)
             return false;
+        Block.Records.emplace_back(static_cast<uint32_t>(In.P - Base), L);
         if (L == 0)
             continue;
         TCursor Rec{In.P, L};
-        Cell.Empty = false;
+        Cell = {};
         if (!ReadCell(Rec, Context, Cell) || Rec.N != 0)
             return false;
         In.P += L;
         In.N -= L;
     }
     return In.N == 0 && !In.Fail;
+}
+
+bool SSReadClipCell(const std::string& Data, std::pair<uint32_t, uint32_t> Record, const TsxSSTokenContext& Context,
+                    TsxSSClipCell& Cell)
+{
+    Cell = {};
+    if (Record.second == 0)
+        return true;
+    if (static_cast<size_t>(Record.first) + Record.second > Data.size())
+        return false;
+    TCursor In{reinterpret_cast<const uint8_t*>(Data.data()) + Record.first, Record.second};
+    Cell.Empty = false;
+    return ReadCell(In, Context, Cell) && In.N == 0;
 }
 
 void TsxSSClipboard::SetOwnDataAndText(const std::string& Data, const std::string& Text)

@@ -35,7 +35,8 @@ struct TsxSSClipCell {
 struct TsxSSClipBlock {
     TRect Source;                 // inclusive
     std::vector<TRect> Merged;    // inclusive, clipped to the source, more than one cell each
-    std::vector<TsxSSClipCell> Cells;  // columns outermost
+    // Each cell's record in the data (offset, length), columns outermost; read again with SSReadClipCell.
+    std::vector<std::pair<uint32_t, uint32_t>> Records;
 };
 
 // The block of a rectangle of a sheet (without the CR LF that ends it on the clipboard).
@@ -46,6 +47,9 @@ void SSWriteCellRecord(const TsxSSDataStorage& Storage, int Col, int Row, TsxSSF
 // Reads a block as the clipboard gives it (CR LF, then an optional 0 byte, at the end). False for
 // anything malformed: lengths, counts, rectangles, or token lists the book would not accept.
 bool SSReadClipBlock(const std::string& Data, const TsxSSTokenContext& Context, TsxSSClipBlock& Block);
+// One record of a block that SSReadClipBlock accepted.
+bool SSReadClipCell(const std::string& Data, std::pair<uint32_t, uint32_t> Record, const TsxSSTokenContext& Context,
+                    TsxSSClipCell& Cell);
 
 // A thin wrapper over the platform clipboard: one write carries the text and the block.
 class TsxSSClipboard {

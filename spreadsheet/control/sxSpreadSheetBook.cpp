@@ -2,6 +2,8 @@
 #include "spreadsheet/control/sxSpreadSheetBook.h"
 
 #include <algorithm>
+#include <cstddef>
+#include <unordered_map>
 
 #include "platform/AppShell.h"
 #include "platform/Classes.h"
@@ -621,7 +623,8 @@ bool TsxCustomSpreadSheetBook::PasteOwnFormat(TsxSSBookSheet& Sheet, int Col, in
         return false;
     TsxSSClipBlock Block;
     // A block any process may have written: checked whole, else the text is pasted instead.
-    if (!SSReadClipBlock(Data, {static_cast<int>(FFormulas->NameList().size()), PageCount()}, Block))
+    const TsxSSTokenContext Context{static_cast<int>(FFormulas->NameList().size()), PageCount()};
+    if (!SSReadClipBlock(Data, Context, Block))
         return false;
     TsxSSDataStorage& S = Sheet.Storage();
     const int W = Block.Source.Right - Block.Source.Left, H = Block.Source.Bottom - Block.Source.Top;
@@ -655,13 +658,48 @@ bool TsxCustomSpreadSheetBook::PasteOwnFormat(TsxSSBookSheet& Sheet, int Col, in
     FHistory->MergeCells(S, Target);
     TUpdateGuard<TsxSpreadSheetHistory> Quiet(*FHistory);
     const int Page = IndexOf(Sheet);
+    // Style records already interned for this paste, by their bytes in the block.
+    std::unordered_map<std::string, TsxSSStyleRecord*> Interned;
     size_t At = 0;
+    TsxSSClipCell Cell;
     for (int c = Target.Left; c <= Target.Right; ++c)
         for (int r = Target.Top; r <= Target.Bottom; ++r) {
-            const TsxSSClipCell& Cell = Block.Cells[At++];
+            SSReadClipCell(Data, Block.Records[At++], Context, Cell);
             if (Cell.Empty)
                 continue;
-            {
+            bool PlainEdges = true;
+            for (const TsxSSEdgeRec& E : Cell.Style.Edges)
+                PlainEdges = PlainEdges && E.Style == TsxSSEdgeLineStyle::lsDefault;
+            const std::string Name = Cell.FontName.empty() && FStyles->Record0()->Font ? FStyles->Record0()->Font->Name
+                                                                                       : Cell.FontName;
+            if (PlainEdges) {
+                // No edge reaches a neighbour: the record is made whole and interned once per kind.
+                std::string Key(reinterpret_cast<const char*>(&Cell.Style), offsetof(TsxSSStyleRecord, Font));
+                Key += Name + '\0' + std::to_string(Cell.FontColor) + ',' + std::to_string(Cell.FontStyle) + ',' +
+                       std::to_string(Cell.FontSize) + ',' + std::to_string(Cell.FontCharset) + ',' +
+                       std::to_string(Cell.Style.Flags) + ',' + std::to_string(static_cast<int>(Cell.Style.FillStyle)) +
+                       ',' + std::to_string(Cell.Style.Foreground) + ',' + std::to_string(Cell.Style.Background);
+                auto Found = Interned.find(Key);
+                if (Found == Interned.end()) {
+                    TsxSSStyleRecord R = *FStyles->Record0();
+                    R.RefCount = 0;
+                    R.Format = Cell.Style.Format;
+                    R.HorzAlign = Cell.Style.HorzAlign;
+                    R.VertAlign = Cell.Style.VertAlign;
+                    R.WordWrap = Cell.Style.WordWrap;
+                    R.Reserved = Cell.Style.Reserved;
+                    R.FillStyle = Cell.Style.FillStyle;
+                    R.Foreground = Cell.Style.Foreground;
+                    R.Background = Cell.Style.Background;
+                    R.Font = FStyles->GetFont(Name, Cell.FontStyle, Cell.FontColor, Cell.FontSize, Cell.FontCharset);
+                    R.Edges = Cell.Style.Edges;
+                    R.Flags = Cell.Style.Flags;
+                    Found = Interned.emplace(Key, FStyles->FindOrAdd(R)).first;
+                }
+                S.SetCellStyle(c, r, Found->second);
+            } else {
+                // Edges are set one by one: each gives the neighbour across it the same line.
+                Interned.clear();
                 TsxSSCellObject Obj(S, c, r);
                 TsxSSCellStyle& St = Obj.CellStyle();
                 St.BeginUpdate();
@@ -675,9 +713,6 @@ bool TsxCustomSpreadSheetBook::PasteOwnFormat(TsxSSBookSheet& Sheet, int Col, in
                 Work.FillStyle = Cell.Style.FillStyle;
                 Work.Foreground = Cell.Style.Foreground;
                 Work.Background = Cell.Style.Background;
-                const std::string Name = Cell.FontName.empty() && FStyles->Record0()->Font
-                                             ? FStyles->Record0()->Font->Name
-                                             : Cell.FontName;
                 Work.Font = FStyles->GetFont(Name, Cell.FontStyle, Cell.FontColor, Cell.FontSize, Cell.FontCharset);
                 St.EndUpdate();
                 for (int e = 0; e < 4; ++e)

@@ -7,9 +7,9 @@
 #include "platform/Classes.h"
 #include "platform/Cp1252.h"
 #include "spreadsheet/data/sxSSUtils.h"
-#include "spreadsheet/file/sxExcelReader.h"
-#include "spreadsheet/file/sxExcelWriter.h"
-#include "tests/spreadsheet/FormulaFixture.h"
+#include "platform/EditorHost.h"
+#include "spreadsheet/control/sxSpreadSheetBook.h"
+#include "spreadsheet/data/sxSSErrors.h"
 
 using namespace pendrel;
 
@@ -19,18 +19,14 @@ std::string Cell(int Col, int Row) { return TsxSSUtils::ColumnNameByIndex(Col, f
 
 std::string Utf8(const std::string& S) { return Cp1252ToUtf8(S); }
 
-bool Load(test::FormulaBook& Book, const std::string& File)
+bool Load(TsxSpreadSheetBook& Book, const std::string& File)
 {
-    TMemoryStream M;
-    M.LoadFromFile(File);
-    M.SetPosition(0);
-    TsxExcelFileReader R(Book);
-    if (!R.AssignStream(M)) {
-        std::cerr << "Invalid stream format: " << R.ContainerError() << "\n";
+    try {
+        Book.LoadFromFile(File);
+    } catch (const ESpreadSheetError& E) {
+        std::cerr << E.Message() << "\n";
         return false;
     }
-    R.OpenStream();
-    Book.Cache->RecalcAll();
     return true;
 }
 
@@ -50,12 +46,13 @@ std::string StyleText(const TsxSSStyleRecord* S)
     return O.str();
 }
 
-void Dump(test::FormulaBook& Book)
+void Dump(TsxSpreadSheetBook& Book)
 {
     for (int p = 0; p < Book.PageCount(); ++p) {
-        TsxSSDataStorage& S = Book.Page(p);
-        std::cout << "sheet " << p << " \"" << Utf8(Book.Captions[p]) << "\""
-                  << (Book.Sheet(p).Protected ? " protected" : "") << (Book.Sheet(p).ShowGrid ? "" : " nogrid")
+        TsxSSBookSheet& Sheet = Book.Pages(p);
+        TsxSSDataStorage& S = Sheet.Storage();
+        std::cout << "sheet " << p << " \"" << Utf8(Sheet.Caption()) << "\""
+                  << (Sheet.Protected ? " protected" : "") << (Sheet.ShowGrid() ? "" : " nogrid")
                   << "\n";
         for (int Kind = 0; Kind < 2; ++Kind) {
             const TsxSSHeader& H = S.Header(Kind);
@@ -72,8 +69,8 @@ void Dump(test::FormulaBook& Book)
         S.ForEachRecord([&](int Col, int Row, const TsxSSCellRec& Rec) {
             std::cout << "  " << Cell(Col, Row) << " ";
             if (Rec.ValueType == vtFormula)
-                std::cout << "formula " << Utf8(Book.Cache->FormulaText(Rec.FormulaHandle())) << " = "
-                          << Utf8(Book.Cache->DisplayText(Rec.FormulaHandle(), false));
+                std::cout << "formula " << Utf8(Book.FormulasCache().FormulaText(Rec.FormulaHandle())) << " = "
+                          << Utf8(Book.FormulasCache().DisplayText(Rec.FormulaHandle(), false));
             else if (Rec.ValueType == vtNumber) {
                 char Buf[40];
                 std::snprintf(Buf, sizeof Buf, "%.17g", Rec.Value);
@@ -83,7 +80,7 @@ void Dump(test::FormulaBook& Book)
             std::cout << " | " << StyleText(Rec.Style) << "\n";
         });
     }
-    for (const TsxSSNameRec& N : Book.Cache->NameList())
+    for (const TsxSSNameRec& N : Book.FormulasCache().NameList())
         if (!N.Deleted)
             std::cout << "name " << Utf8(N.Name) << " " << N.Page << "!" << Cell(N.Left, N.Top) << ":"
                       << Cell(N.Right, N.Bottom) << "\n";
@@ -103,7 +100,8 @@ int main(int argc, char** argv)
         return Usage();
     const std::string Command = argv[1];
     try {
-        test::FormulaBook Book(0);
+        THeadlessHost Host(800, 600);
+        TsxSpreadSheetBook Book(Host);
         if (Command == "dump" && argc == 3) {
             if (!Load(Book, argv[2]))
                 return 1;
@@ -113,17 +111,7 @@ int main(int argc, char** argv)
         if (Command == "resave" && argc == 4) {
             if (!Load(Book, argv[2]))
                 return 1;
-            TsxSSBookImage Image;
-            for (int p = 0; p < Book.PageCount(); ++p)
-                Image.Pages.push_back(
-                    {&Book.Page(p), Book.Captions[p], Book.Sheet(p).ShowGrid, Book.Sheet(p).Protected});
-            Image.Palette = Book.Pal;
-            Image.Formulas = Book.Cache.get();
-            Image.DefaultStyle = Book.Styles->Record0();
-            TMemoryStream Out;
-            SaveBookToStream(Out, Image);
-            Out.SetSize(Out.Position());
-            Out.SaveToFile(argv[3]);
+            Book.SaveToFile(argv[3]);
             return 0;
         }
     } catch (const Exception& E) {
