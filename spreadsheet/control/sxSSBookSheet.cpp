@@ -182,7 +182,13 @@ void TsxSSBookSheet::Paint()
         return;
     FView->SetChanged(false);
     FOwner.Painter().HideSelection = FOwner.HideSelection() && !FOwner.Host().Focused();
-    FOwner.Painter().Paint(CanvasWrapper(), FView->Data());
+    // A row or column laid out only partly stays inside the sheet: the tab bar and the bars below keep their pixels.
+    if (TCanvas* C = CanvasWrapper().Canvas()) {
+        TCanvasStateSaver Saved(*C);
+        C->IntersectClipRect(BoundsRect());
+        FOwner.Painter().Paint(CanvasWrapper(), FView->Data());
+    } else
+        FOwner.Painter().Paint(CanvasWrapper(), FView->Data());
     TsxWorkBookSubControl::Paint();
 }
 
