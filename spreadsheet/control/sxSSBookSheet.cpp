@@ -365,7 +365,8 @@ void TsxSSBookSheet::Copy(const TRect& R, bool Cut)
     }
     std::string Data;
     FOwner.CopyOwnFormat(*this, A, Data);
-    SSClipboard().SetOwnDataAndText(Data + "\r\n", Text);
+    Data += "\r\n";
+    SSClipboard().SetOwnDataAndText(std::move(Data), Text);
     if (Cut) {
         THistoryGroup Group(FOwner.HistoryLink(), "Cut cells");
         FStorage->ClearCells(A, false);

@@ -181,7 +181,7 @@ std::string SSWriteClipBlock(const TsxSSDataStorage& Storage, const TRect& Sourc
         Put<int32_t>(Out, M.Bottom + 1);
     }
     Out.reserve(Out.size() + static_cast<size_t>(Source.Right - Source.Left + 1) *
-                                 static_cast<size_t>(Source.Bottom - Source.Top + 1) * 48);
+                                 static_cast<size_t>(Source.Bottom - Source.Top + 1) * 64 + 3);
     for (int c = Source.Left; c <= Source.Right; ++c)
         for (int r = Source.Top; r <= Source.Bottom; ++r) {
             const size_t At = Out.size();
@@ -264,11 +264,14 @@ bool SSReadClipCell(const std::string& Data, std::pair<uint32_t, uint32_t> Recor
     return ReadCell(In, Context, Cell) && In.N == 0;
 }
 
-void TsxSSClipboard::SetOwnDataAndText(const std::string& Data, const std::string& Text)
+void TsxSSClipboard::SetOwnDataAndText(std::string Data, const std::string& Text)
 {
+    // Large blocks are moved, never copied, on their way to the platform.
     std::vector<TClipboardFormat> Formats;
-    if (!Data.empty())
-        Formats.push_back({SSClipboardMimeType, Data + std::string(1, '\0')});
+    if (!Data.empty()) {
+        Data.push_back('\0');
+        Formats.push_back({SSClipboardMimeType, std::move(Data)});
+    }
     Clipboard().SetTextAndFormats(Text, Formats);
 }
 
