@@ -25,6 +25,7 @@
 #include "application/UBarItems.h"
 #include "application/UEditorForm.h"
 #include "application/dialogs/EasySearchDlg.h"
+#include "application/dialogs/UAbout.h"
 #include "editor/convert/EasyPopupList.h"
 #include "editor/convert/EasyHtmlExport.h"
 #include "editor/convert/EasyRtfExport.h"
@@ -704,6 +705,7 @@ void TMain::BindHandlers()
     h.SetOnExecute("GetSyntaxParsers", [this] { GetSyntaxParsersExecute(); });
     h.SetOnExecute("SetSyntaxParsers", [this] { SetSyntaxParsersExecute(); });
     h.SetOnExecute("ChooseSyntaxParser", [this] { ChooseSyntaxParserExecute(); });
+    h.SetOnExecute("AboutApplication", [this] { AboutApplicationExecute(); });
     // The check buttons of the Options menu switch themselves.
     for (const char* n : {"StartWithNew", "StartWithNewRTF", "StartWithNewXLS"})
         h.SetOnExecute(n, [] {});
@@ -958,6 +960,12 @@ void TMain::ApplyEditorSettings(TEditorForm& Form)
     }
     // The buttons show the main view.
     FHost->SetActionChecked("WordWrap", Form.EasyEdit->WordWrap());
+}
+
+void TMain::AboutApplicationExecute()
+{
+    TAbout about(this);
+    Dialogs().ShowModal(about);
 }
 
 void TMain::ApplySettings()

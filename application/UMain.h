@@ -122,6 +122,8 @@ public:
     void SaveExecute();
     void SaveAsExecute();
     void SaveAllExecute();
+    // Help: the About box, and the file-type association dialog.
+    void AboutApplicationExecute();
     void FileCloseExecute();
     void ExitApplicationExecute();
 
