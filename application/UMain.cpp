@@ -26,6 +26,7 @@
 #include "application/UEditorForm.h"
 #include "application/dialogs/EasySearchDlg.h"
 #include "application/dialogs/UAbout.h"
+#include "application/dialogs/UFileTypes.h"
 #include "editor/convert/EasyPopupList.h"
 #include "editor/convert/EasyHtmlExport.h"
 #include "editor/convert/EasyRtfExport.h"
@@ -706,6 +707,7 @@ void TMain::BindHandlers()
     h.SetOnExecute("SetSyntaxParsers", [this] { SetSyntaxParsersExecute(); });
     h.SetOnExecute("ChooseSyntaxParser", [this] { ChooseSyntaxParserExecute(); });
     h.SetOnExecute("AboutApplication", [this] { AboutApplicationExecute(); });
+    h.SetOnExecute("RegFileTypes", [this] { RegFileTypesExecute(); });
     // The check buttons of the Options menu switch themselves.
     for (const char* n : {"StartWithNew", "StartWithNewRTF", "StartWithNewXLS"})
         h.SetOnExecute(n, [] {});
@@ -966,6 +968,12 @@ void TMain::AboutApplicationExecute()
 {
     TAbout about(this);
     Dialogs().ShowModal(about);
+}
+
+void TMain::RegFileTypesExecute()
+{
+    TFileTypes types(this);
+    Dialogs().ShowModal(types);
 }
 
 void TMain::ApplySettings()

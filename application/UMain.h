@@ -124,6 +124,7 @@ public:
     void SaveAllExecute();
     // Help: the About box, and the file-type association dialog.
     void AboutApplicationExecute();
+    void RegFileTypesExecute();
     void FileCloseExecute();
     void ExitApplicationExecute();
 
