@@ -21,12 +21,13 @@ namespace {
 
 using TSnapshot = std::map<std::string, std::pair<std::uintmax_t, std::filesystem::file_time_type>>;
 
-// What the desktop keeps for a user under the real HOME: associations and our own settings.
+// What association writes would land on under the real HOME: the desktop's association files
+// and our record. (Other programs' tests on the same machine may write elsewhere meanwhile.)
 TSnapshot SnapshotHome(const std::string& Home)
 {
     TSnapshot snap;
     namespace fs = std::filesystem;
-    for (const char* sub : {"/.config/mimeapps.list", "/.config/pendrel-editor", "/.local/share/applications",
+    for (const char* sub : {"/.config/mimeapps.list", "/.config/pendrel-editor/FileTypes.list", "/.local/share/applications",
                             "/.local/share/mime"}) {
         std::error_code ec;
         const fs::path root = Home + sub;
