@@ -43,7 +43,7 @@ struct TFontDialogParams {
 
 // What the print dialog is asked and answers. The whole document is always printed.
 struct TPrintDialogParams {
-    std::string Title;
+    std::string Title;  // the document's name, as print queues show it
     // In: the PDF file proposed; out: the PDF file chosen, empty when a printer was chosen.
     std::string FileName;
     std::string PrinterName;  // out: the printer chosen (empty for a PDF file)

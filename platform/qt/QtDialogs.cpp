@@ -362,8 +362,6 @@ public:
         const TFocusReturn focusReturn;
         std::unique_ptr<QPrinter> printer = CreatePrinter(Params);
         QPrintDialog dialog(printer.get(), DialogParent());
-        if (!Params.Title.empty())
-            dialog.setWindowTitle(ToQString(Params.Title));
         // The whole document is always printed: no page range, no selection.
         dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
                           QAbstractPrintDialog::PrintCollateCopies);
