@@ -36,6 +36,7 @@ public:
     bool SaveDialog(TFileDialogParams& Params) override { return Before().SaveDialog(Params); }
     bool FontDialog(TFontDialogParams& Params) override { return Before().FontDialog(Params); }
     bool ColorDialog(TColor& Color) override { return Before().ColorDialog(Color); }
+    bool PrintDialog(TPrintDialogParams& Params) override { return Before().PrintDialog(Params); }
     int ShowModal(const std::string& FormName) override { return Before().ShowModal(FormName); }
     void ShowException(const std::string& Msg) override { Before().ShowException(Msg); }
 

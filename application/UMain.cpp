@@ -24,7 +24,12 @@
 #include "application/storage/PDStringHolder.h"
 #include "application/UBarItems.h"
 #include "application/UEditorForm.h"
+#include "application/PDRRichEdit.h"
+#include "application/UPrinting.h"
+#include "editor/render/EasyPages.h"
 #include "application/dialogs/EasySearchDlg.h"
+#include "application/dialogs/UAbout.h"
+#include "application/dialogs/UFileTypes.h"
 #include "editor/convert/EasyPopupList.h"
 #include "editor/convert/EasyHtmlExport.h"
 #include "editor/convert/EasyRtfExport.h"
@@ -671,6 +676,13 @@ void TMain::CreateStorage()
     uiStatusBar->SetName("uiStatusBar");
     uiDockingManager = FRoot->Own(std::make_unique<TuiDockingManager>(FRoot.get()));
     uiDockingManager->SetName("uiDockingManager");
+    uiComponentPrinter = FRoot->Own(std::make_unique<TComponentPrinter>(FRoot.get()));
+    uiComponentPrinter->SetName("uiComponentPrinter");
+    uiComponentPrinterLink = FRoot->Own(std::make_unique<TPrinterLink>(FRoot.get(), "Tahoma"));
+    uiComponentPrinterLink->SetName("uiComponentPrinterLink");
+    uiComponentPrinterLinkXLS = FRoot->Own(std::make_unique<TPrinterLink>(FRoot.get(), "Times New Roman"));
+    uiComponentPrinterLinkXLS->SetName("uiComponentPrinterLinkXLS");
+    PDRRichEditPrint = std::make_unique<TPDRRichEdit>();
 
     PDRStorage = FRoot->Own(std::make_unique<TPDRStorage>(FRoot.get()));
     PDRStorage->SetName("PDRStorage");
@@ -704,6 +716,10 @@ void TMain::BindHandlers()
     h.SetOnExecute("GetSyntaxParsers", [this] { GetSyntaxParsersExecute(); });
     h.SetOnExecute("SetSyntaxParsers", [this] { SetSyntaxParsersExecute(); });
     h.SetOnExecute("ChooseSyntaxParser", [this] { ChooseSyntaxParserExecute(); });
+    h.SetOnExecute("AboutApplication", [this] { AboutApplicationExecute(); });
+    h.SetOnExecute("Print", [this] { PrintExecute(); });
+    h.SetOnExecute("PrintPreview", [this] { PrintPreviewExecute(); });
+    h.SetOnExecute("RegFileTypes", [this] { RegFileTypesExecute(); });
     // The check buttons of the Options menu switch themselves.
     for (const char* n : {"StartWithNew", "StartWithNewRTF", "StartWithNewXLS"})
         h.SetOnExecute(n, [] {});
@@ -958,6 +974,57 @@ void TMain::ApplyEditorSettings(TEditorForm& Form)
     }
     // The buttons show the main view.
     FHost->SetActionChecked("WordWrap", Form.EasyEdit->WordWrap());
+}
+
+namespace {
+
+// Print and Print Preview share their steps and differ in the last one.
+void PrintActiveText(TMain& Main, bool Preview)
+{
+    TBusyCursor busy;
+    auto* form = dynamic_cast<TEditorForm*>(Main.ActiveDocumentForm(false));
+    if (!form)
+        return;  // nothing to print
+    TCustomEasyEdit& editor = *form->EasyEdit;
+    {
+        // The text as RTF, so the printout keeps the highlighting colours and fonts.
+        TMemoryStream stream;
+        editor.ExportToStream(stream, false, TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"));
+        stream.SetPosition(0);
+        Main.PDRRichEditPrint->Lines().LoadFromStream(stream);
+    }
+    TPrinterLink& link = *Main.uiComponentPrinterLink;
+    Main.uiComponentPrinter->CurrentLink = &link;
+    link.Component = Main.PDRRichEditPrint.get();
+    link.Caption = form->Caption();
+    const TEasyPage* page = editor.DefaultPage();
+    link.PrinterPage()->SetOrientation(page && page->Orientation() == TEasyPageOrientation::pgLandscape
+                                           ? TPrinterOrientation::poLandscape
+                                           : TPrinterOrientation::poPortrait);
+    if (Preview)
+        Main.uiComponentPrinter->Preview();
+    else
+        Main.uiComponentPrinter->Print();
+    if (form->EasyEditHost)
+        form->EasyEditHost->setFocus();
+}
+
+} // namespace
+
+void TMain::PrintExecute() { PrintActiveText(*this, false); }
+
+void TMain::PrintPreviewExecute() { PrintActiveText(*this, true); }
+
+void TMain::AboutApplicationExecute()
+{
+    TAbout about(this);
+    Dialogs().ShowModal(about);
+}
+
+void TMain::RegFileTypesExecute()
+{
+    TFileTypes types(this);
+    Dialogs().ShowModal(types);
 }
 
 void TMain::ApplySettings()

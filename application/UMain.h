@@ -27,6 +27,9 @@ class TMenuKeyFilter;
 class TMenuList;
 class TShortCutHook;
 class TPDRStorage;
+class TPDRRichEdit;
+class TComponentPrinter;
+class TPrinterLink;
 class TPDStringHolder;
 class THeadlessHost;
 class TuiBarButton;
@@ -70,6 +73,11 @@ public:
     TuiBarManager* uiBarManager = nullptr;
     TuiStatusBar* uiStatusBar = nullptr;
     TuiDockingManager* uiDockingManager = nullptr;
+    // Printing: the component printer, its rich-edit and workbook links, and the hidden print source.
+    TComponentPrinter* uiComponentPrinter = nullptr;
+    TPrinterLink* uiComponentPrinterLink = nullptr;
+    TPrinterLink* uiComponentPrinterLinkXLS = nullptr;
+    std::unique_ptr<TPDRRichEdit> PDRRichEditPrint;
     QComboBox* uiBarComboSyntaxParsers = nullptr;
     TMenuList* uiBarListWindows = nullptr;
     TMenuList* uiBarMRUFilesMenu = nullptr;
@@ -122,6 +130,12 @@ public:
     void SaveExecute();
     void SaveAsExecute();
     void SaveAllExecute();
+    // Help: the About box, and the file-type association dialog.
+    void AboutApplicationExecute();
+    // Print and Print Preview of the active document's text.
+    void PrintExecute();
+    void PrintPreviewExecute();
+    void RegFileTypesExecute();
     void FileCloseExecute();
     void ExitApplicationExecute();
 

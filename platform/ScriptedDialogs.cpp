@@ -64,6 +64,8 @@ const char* DialogKindName(TDialogKind Kind)
         return "FontDialog";
     case TDialogKind::dkColorDialog:
         return "ColorDialog";
+    case TDialogKind::dkPrintDialog:
+        return "PrintDialog";
     case TDialogKind::dkShowModal:
         return "ShowModal";
     }
@@ -163,6 +165,14 @@ TScriptedDialogs& TScriptedDialogs::AnswerFontDialog(TFontDialogParams Font)
     TDialogAnswer a;
     a.Kind = TDialogKind::dkFontDialog;
     a.Font = std::move(Font);
+    return Answer(std::move(a));
+}
+
+TScriptedDialogs& TScriptedDialogs::AnswerPrintDialog(std::string PdfFile)
+{
+    TDialogAnswer a;
+    a.Kind = TDialogKind::dkPrintDialog;
+    a.PrintFile = std::move(PdfFile);
     return Answer(std::move(a));
 }
 
@@ -303,6 +313,22 @@ bool TScriptedDialogs::ColorDialog(TColor& Color)
     if (!answer.Accept)
         return false;
     Color = answer.Color;
+    return true;
+}
+
+bool TScriptedDialogs::PrintDialog(TPrintDialogParams& Params)
+{
+    TDialogCall call;
+    call.Kind = TDialogKind::dkPrintDialog;
+    call.Print.Title = Params.Title;
+    call.Print.FileName = Params.FileName;
+    call.Print.Copies = Params.Copies;
+    call.Print.Page = Params.Page;
+    TDialogAnswer answer = Take(std::move(call));
+    if (!answer.Accept)
+        return false;
+    Params.FileName = answer.PrintFile;
+    Params.PrinterName.clear();
     return true;
 }
 

@@ -11,7 +11,7 @@
 
 namespace pendrel {
 
-enum class TDialogKind { dkMessageDlg, dkShowMessage, dkInputQuery, dkOpenDialog, dkSaveDialog, dkFontDialog, dkColorDialog, dkShowModal };
+enum class TDialogKind { dkMessageDlg, dkShowMessage, dkInputQuery, dkOpenDialog, dkSaveDialog, dkFontDialog, dkColorDialog, dkShowModal, dkPrintDialog };
 
 // The name of a kind, as failure reports give it ("MessageDlg", "OpenDialog", ...).
 const char* DialogKindName(TDialogKind Kind);
@@ -27,6 +27,7 @@ struct TDialogCall {
     TFileDialogParams File;        // open and save: the parameters as asked
     TFontDialogParams Font;        // font: as asked
     TColor Color = clBlack;        // colour: as asked
+    TPrintDialogParams Print;      // print: the parameters as asked
 };
 
 // One scripted answer.
@@ -39,6 +40,7 @@ struct TDialogAnswer {
     int FilterIndex = 0;           // open and save: the chosen filter, 0 keeps the one asked
     TFontDialogParams Font;
     TColor Color = clBlack;
+    std::string PrintFile;         // print: the PDF file chosen
     // Runs while the dialog is up, after the call was recorded and before the answer returns
     // (what the user or a timer does meanwhile); its exceptions reach the caller.
     std::function<void()> WhileAsked;
@@ -86,6 +88,8 @@ public:
     TScriptedDialogs& AnswerFontDialog(TFontDialogParams Font);
     TScriptedDialogs& AnswerColorDialog(TColor Color);
     TScriptedDialogs& AnswerShowModal(int Result);
+    // The print dialog answered with a PDF file, the page as asked.
+    TScriptedDialogs& AnswerPrintDialog(std::string PdfFile);
     // Cancels the next call of Kind (the Boolean calls answer False, the others mrCancel).
     TScriptedDialogs& Cancel(TDialogKind Kind);
     // Gives the answer queued last a callback that runs while its dialog is up.
@@ -108,6 +112,7 @@ public:
     bool SaveDialog(TFileDialogParams& Params) override;
     bool FontDialog(TFontDialogParams& Params) override;
     bool ColorDialog(TColor& Color) override;
+    bool PrintDialog(TPrintDialogParams& Params) override;
     int ShowModal(const std::string& FormName) override;
     // Recorded as ShowModal with the form's name; the form stays live while WhileAsked runs.
     int ShowModal(IModalForm& Form) override;

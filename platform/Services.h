@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Printer.h"
 #include "platform/Types.h"
 
 namespace pendrel {
@@ -40,6 +41,16 @@ struct TFontDialogParams {
     bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
 };
 
+// What the print dialog is asked and answers. The whole document is always printed.
+struct TPrintDialogParams {
+    std::string Title;  // the document's name, as print queues show it
+    // In: the PDF file proposed; out: the PDF file chosen, empty when a printer was chosen.
+    std::string FileName;
+    std::string PrinterName;  // out: the printer chosen (empty for a PDF file)
+    int Copies = 1;           // in and out
+    TPageSettings Page;       // in and out: paper, orientation and margins
+};
+
 // A custom form the program builds itself (a widget class of the application), run by the
 // dialog service so that tests can script it like any other dialog.
 class IModalForm {
@@ -67,6 +78,8 @@ public:
     virtual bool SaveDialog(TFileDialogParams& Params) = 0;
     virtual bool FontDialog(TFontDialogParams& Params) = 0;
     virtual bool ColorDialog(TColor& Color) = 0;
+    // The print dialog: a printer or a PDF file; False when cancelled or nobody could be asked.
+    virtual bool PrintDialog(TPrintDialogParams& Params) { return false; }
     // A custom modal form known by name; returns its modal result.
     virtual int ShowModal(const std::string& FormName) = 0;
     // A form the caller made; returns its modal result.

@@ -13,6 +13,8 @@
 #include <QLineEdit>
 #include <QMessageBox>
 #include <QPointer>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 
 #include <algorithm>
@@ -22,6 +24,7 @@
 
 #include "platform/AppShell.h"
 #include "platform/Guard.h"
+#include "platform/qt/QtPrinter.h"
 #include "platform/qt/QtText.h"
 
 namespace pendrel {
@@ -351,6 +354,28 @@ public:
         if (!chosen.isValid())
             return false;
         Color = RGB(chosen.red(), chosen.green(), chosen.blue());
+        return true;
+    }
+
+    bool PrintDialog(TPrintDialogParams& Params) override
+    {
+        const TFocusReturn focusReturn;
+        std::unique_ptr<QPrinter> printer = CreatePrinter(Params);
+        QPrintDialog dialog(printer.get(), DialogParent());
+        // The whole document is always printed: no page range, no selection.
+        dialog.setOptions(QAbstractPrintDialog::PrintToFile | QAbstractPrintDialog::PrintShowPageSize |
+                          QAbstractPrintDialog::PrintCollateCopies);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        if (printer->outputFormat() == QPrinter::PdfFormat && !printer->outputFileName().isEmpty()) {
+            Params.FileName = FileNameFromQString(printer->outputFileName());
+            Params.PrinterName.clear();
+        } else {
+            Params.FileName.clear();
+            Params.PrinterName = FromQString(printer->printerName());
+        }
+        Params.Copies = printer->copyCount();
+        Params.Page = FromPageLayout(printer->pageLayout(), Params.Page);
         return true;
     }
 

@@ -1,0 +1,92 @@
+#!/usr/bin/env bash
+# Print check on a virtual screen: a generated letter opens highlighted, Ctrl+P and Return print it
+# to the proposed PDF in the home folder, and Help > About shows the About box. Temporary HOME and
+# XDG folders. Exit 77 when a tool is missing (the caller skips). PENDREL_EXE runs that program
+# instead of ./run.sh; PENDREL_SCREENSHOTS names the output folder (default build/screenshots).
+set -uo pipefail
+cd "$(dirname "$0")/../.."
+root=$(pwd)
+
+for tool in xvfb-run xauth xdotool import convert pdftotext; do
+    if ! command -v "$tool" >/dev/null 2>&1; then
+        echo "print_check: $tool is missing (./test.sh installs xvfb, xauth, xdotool, imagemagick and poppler-utils); skipped"
+        exit 77
+    fi
+done
+
+out=${PENDREL_SCREENSHOTS:-$root/build/screenshots}
+mkdir -p "$out"
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+mkdir -p "$work/home"
+cat > "$work/letter.c" <<'LETTER'
+/* Letter heading: a printed check */
+#include <stdio.h>
+
+int main(void)
+{
+    printf("a red word in the letter\n");
+    return 0;
+}
+LETTER
+
+HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache" \
+OUT="$out" WORK="$work" ROOT="$root" \
+timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
+    unset QT_QPA_PLATFORM
+    cd "$ROOT"
+    if [ -n "${PENDREL_EXE:-}" ]; then "$PENDREL_EXE" "$WORK/letter.c" & else ./run.sh "$WORK/letter.c" & fi
+    pid=$!
+    trap "kill $pid 2>/dev/null" EXIT
+    wid=$(timeout 180 xdotool search --sync --onlyvisible --name "^Pendrel Editor\$" | head -n 1)
+    [ -n "$wid" ] || { echo "print_check: the main window did not appear"; exit 1; }
+    sleep 1
+    import -window root "$OUT/letter.png" || { echo "print_check: no screenshot of the letter"; exit 1; }
+    # No window manager runs here: the main window is given the focus first.
+    xdotool windowfocus --sync "$wid" 2>/dev/null
+    sleep 0.5
+    xdotool key --delay 80 ctrl+p
+    dlg=$(timeout 30 xdotool search --sync --onlyvisible --name "^Print" | head -n 1)
+    [ -n "$dlg" ] || { echo "print_check: the print dialog did not appear"; import -window root "$OUT/print-fail.png"; exit 1; }
+    sleep 1
+    import -window root "$OUT/print-dialog.png" 2>/dev/null
+    xdotool windowfocus --sync "$dlg" 2>/dev/null
+    xdotool key Return
+    for i in $(seq 1 60); do [ -s "$HOME/letter.pdf" ] && break; sleep 0.5; done
+    [ -s "$HOME/letter.pdf" ] || { echo "print_check: $HOME/letter.pdf was not written"; exit 1; }
+    sleep 1
+    cp "$HOME/letter.pdf" "$OUT/letter.pdf"
+    xdotool windowfocus --sync "$wid" 2>/dev/null
+    sleep 0.5
+    xdotool key --delay 80 alt+h
+    sleep 0.5
+    xdotool key --delay 80 a
+    about=$(timeout 30 xdotool search --sync --onlyvisible --name "^About program\$" | head -n 1)
+    [ -n "$about" ] || { echo "print_check: the About box did not appear"; import -window root "$OUT/about-fail.png"; exit 1; }
+    sleep 1
+    import -window root "$OUT/about.png" || { echo "print_check: no screenshot of the About box"; exit 1; }
+    xdotool windowfocus --sync "$about" 2>/dev/null
+    xdotool key Return
+    exit 0
+'
+status=$?
+[ $status -eq 0 ] || exit $status
+
+fail=0
+# Pixels within 10% of a colour.
+count() {
+    convert "$1" -alpha off -fuzz ${3:-10}% -fill black +opaque "$2" -fill white -opaque "$2" \
+        -format "%[fx:int(mean*w*h+0.5)]" info:
+}
+maroon=$(count "$out/letter.png" "#800000")
+echo "print_check: letter.png: $maroon pixels near #800000"
+[ "$maroon" -gt 50 ] || { echo "print_check: the string is not highlighted"; fail=1; }
+text=$(pdftotext -layout "$out/letter.pdf" -)
+echo "$text" | grep -q "Letter heading" || { echo "print_check: the PDF lacks the heading"; fail=1; }
+echo "$text" | grep -q "letter.c" || { echo "print_check: the PDF lacks the caption"; fail=1; }
+echo "$text" | grep -q "Page 1 of 1" || { echo "print_check: the PDF lacks the footer"; fail=1; }
+red=$(pdftoppm -r 200 -png -f 1 -l 1 "$out/letter.pdf" "$work/page" >/dev/null 2>&1 && count "$work/page-1.png" "#800000" 20 || echo 0)
+echo "print_check: printed page: $red pixels near #800000"
+[ "$red" -gt 5 ] || { echo "print_check: the printout lost the highlighting"; fail=1; }
+[ $fail -eq 0 ] && echo "print_check: passed ($out/letter.png, $out/about.png, $out/letter.pdf)"
+exit $fail
