@@ -35,7 +35,11 @@ std::string SourceDir()
 {
     if (const char* env = std::getenv("PENDREL_SOURCE_DIR"); env && *env)
         return env;
+#ifdef PENDREL_SOURCE_DIR
+    return PENDREL_SOURCE_DIR;
+#else
     return std::filesystem::path(__FILE__).parent_path().parent_path().string();
+#endif
 }
 
 // 200,000 lines of C in 20,000 brace blocks nested up to five deep, about 7 MB.

@@ -91,12 +91,20 @@ void TEasyRtfPainter::DrawLine(TCanvas& Canvas, const TRect& Rect, bool KeepColo
     if (Fill)
         Canvas.FillRect(Rect);
     int x = Rect.Left;
+    std::vector<int> advances;
     for (const TEasyRtfRun* run = Head.Next.get(); run; run = run->Next.get()) {
         Canvas.Font().SetStyle(run->Style);
         if (!KeepColor)
             Canvas.Font().SetColor(run->Color);
-        if (run->Text != "|")
-            Canvas.ExtTextOut(x, Rect.Top, 0, nullptr, run->Text, nullptr);
+        if (run->Text != "|") {
+            // Each character at the width it was measured with, so the run ends where its
+            // width says (no glyph reaches past the list's measured edge).
+            const TEasyFontRecord& info = pendrel::FontManager().FontInfo(Canvas.Font());
+            advances.resize(run->Text.size());
+            for (size_t i = 0; i < run->Text.size(); ++i)
+                advances[i] = info.Widths[static_cast<uint8_t>(run->Text[i])];
+            Canvas.ExtTextOut(x, Rect.Top, 0, nullptr, run->Text, advances.data());
+        }
         x += run->Width;
     }
 }
@@ -178,11 +186,16 @@ int TEasyListBox::AlignColumns()
         size_t col = 0;
         for (TEasyRtfRun* run = head->Next.get(); run; run = run->Next.get()) {
             if (run->Text == "|") {
-                const int w = width(col) - acc;
-                head->Width += w - run->Width;
+                // The separator fills its column to the widest and keeps its own width as the
+                // gap before the next column; the next column counts that width as the
+                // measuring did, so every column starts at the same x in every item.
+                const int own = run->Width;
+                const int w = width(col) - acc + own;
+                head->Width += w - own;
                 run->Width = w;
                 ++col;
-                acc = 0;
+                acc = own;
+                continue;
             }
             acc += run->Width;
         }

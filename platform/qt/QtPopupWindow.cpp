@@ -149,7 +149,7 @@ public:
     {
         setAttribute(Qt::WA_ShowWithoutActivating, false);
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(1, 1, 1, 1);
+        layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
     }
     bool Programmatic = false;
@@ -179,8 +179,6 @@ public:
     {
         FFrame->setFrameStyle(Value ? (QFrame::Panel | QFrame::Raised) : (QFrame::Box | QFrame::Plain));
         FFrame->setLineWidth(Value ? 3 : 1);
-        const int m = Value ? 3 : 1;
-        FFrame->layout()->setContentsMargins(m, m, m, m);
     }
     void Adopt(IListHost& List) override
     {
@@ -194,8 +192,9 @@ public:
     }
     void SetClientSize(int Width, int Height) override
     {
-        const QMargins m = FFrame->layout()->contentsMargins();
-        FFrame->resize(Width + m.left() + m.right(), Height + m.top() + m.bottom());
+        // The frame's own lines lie inside the window: the list gets the whole size asked.
+        const int f = FFrame->frameWidth();
+        FFrame->resize(Width + 2 * f, Height + 2 * f);
     }
     void ShowAt(TPoint P) override
     {

@@ -99,12 +99,31 @@ TEST(ListLines, AlignColumns)
     const int c = list.Head(1).Next->Next->Next->Width;
     ASSERT_GT(aaaa, list.Head(0).Next->Width);
     const int total = list.AlignColumns();
-    // The second column starts where the widest first column ends, in every item (an item
-    // without a separator counts towards the first column; the separator fills the gap).
-    EXPECT_EQ(SecondColumnX(list.Head(0)), std::max(aaaa, whole));
-    EXPECT_EQ(SecondColumnX(list.Head(1)), std::max(aaaa, whole));
+    // The second column starts a separator's width after the widest first column, in every
+    // item (an item without a separator counts towards the first column), and the widest row
+    // is as wide as the total.
+    EXPECT_EQ(SecondColumnX(list.Head(0)), std::max(aaaa, whole) + bar);
+    EXPECT_EQ(SecondColumnX(list.Head(1)), std::max(aaaa, whole) + bar);
     EXPECT_EQ(total, std::max(aaaa, whole) + bar + std::max(bb, c));
+    EXPECT_EQ(std::max(list.Head(0).Width, list.Head(1).Width), total);
     EXPECT_EQ(list.Item(1), "aaaa|c");
+    // Three columns: the third starts at the same x in every item too.
+    TEasyListBox three;
+    three.AddItem("aaaaaa|b|c");
+    three.AddItem("a|bbbbbb|c");
+    three.AlignColumns();
+    auto thirdX = [](const TEasyRtfRun& Head) {
+        int x = 0, seps = 0;
+        for (const TEasyRtfRun* r = Head.Next.get(); r; r = r->Next.get()) {
+            if (seps == 2)
+                return x;
+            seps += r->Text == "|";
+            x += r->Width;
+        }
+        return -1;
+    };
+    EXPECT_EQ(thirdX(three.Head(0)), thirdX(three.Head(1)));
+    EXPECT_EQ(SecondColumnX(three.Head(0)), SecondColumnX(three.Head(1)));
     EXPECT_GT(list.GetLineHeight(), 0);
 }
 
