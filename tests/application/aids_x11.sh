@@ -124,9 +124,14 @@ session() {
         keys ctrl+End Return
         typed "fo"
         keys ctrl+j
+        # The list takes the focus: its window is the one focused once it shows.
+        pop=$wid
+        for i in $(seq 1 40); do
+            pop=$(xdotool getwindowfocus)
+            [ "$pop" != "$wid" ] && break
+            sleep 0.5
+        done
         sleep 0.5
-        # The list has the focus: its window is the one focused now.
-        pop=$(xdotool getwindowfocus)
         eval "$(xdotool getwindowgeometry --shell "$pop")"
         if [ "$pop" = "$wid" ] || [ "${HEIGHT:-0}" -gt 400 ]; then
             echo "aids-x11: the template list did not appear"; import -window root "$PNG.fail.png"; finish 1
