@@ -106,6 +106,7 @@ void ScanCollapseBlocks(TCustomEasyEdit& Editor, bool Collapse)
         }
     };
 
+    TFoldBatchScope batch(lines);
     parser->Strings = &lines;
     parser->Reset();
     while (!parser->EndOfSource()) {
@@ -140,28 +141,21 @@ bool UpdateEditorCollapsing(TCustomEasyEdit& Editor, bool Modified, bool Collaps
     TEasyStrings& lines = Editor.Lines();
     {
         TSourceUpdateScope bracket(source, opOther);
-        const int count = lines.Count();
+        // The fold calls below report one change to the views, at the end.
+        TFoldBatchScope batch(lines);
         auto clearMarks = [&](int Line) {
             lines.SetLineCollapsed(Line, false);
             lines.SetLineExpanded(Line, false);
             lines.SetLineOutsideBlock(Line, true);
         };
-        // A line without marks needs no clearing (the level walk below shows every line).
-        const uint8_t marks = lfCollapsed | lfExpanded | lfInBlock;
-        if (Reset)
-            for (int i = 0; i < count; ++i)
-                if ((lines.GetFlags(i) & marks) || !lines.IsLineVisible(i))
-                    clearMarks(i);
-        if (Modified) {
+        if (!Reset && Modified) {
             const int caretLine = source.Caret().Y;
             clearMarks(caretLine - 1);
             clearMarks(caretLine);
         }
-        for (int i = 0; i < count; ++i) {
-            if (!lines.IsLineVisible(i))
-                lines.SetLineVisible(i, true);
-            lines.SetLevel(i, 0);
-        }
+        // Every line shown at level 0; with Reset every line's marks cleared as well (in one
+        // pass: clearing them line by line would show and hide each block's body on the way).
+        lines.ResetFolds(Reset);
         ScanCollapseBlocks(Editor, Collapse);
     }
     const int caretLine = Editor.GetCaretPos().Y;

@@ -50,6 +50,7 @@
 #include "platform/qt/QtMainWindowHost.h"
 #include "platform/qt/QtMenuKeys.h"
 #include "platform/qt/QtPopupWindow.h"
+#include "platform/qt/QtTipWindow.h"
 #include "platform/qt/QtShortCutHook.h"
 #include "platform/qt/QtText.h"
 
@@ -611,8 +612,9 @@ void TMain::CreateInventory()
     // Installed after the menu-key filter, so it sees every key first.
     FShortCutHook = std::make_unique<TShortCutHook>(
         [this](uint16_t Key, TShiftState Shift, bool& Handled) { ApplicationEventsShortCut(Key, Shift, Handled); });
-    // Editors show their completion and template lists in Qt popups.
+    // Editors show their completion and template lists in Qt popups, their hints in tip windows.
     InstallQtPopupWindows();
+    InstallQtTipWindows();
     SetEasyAidsFactory(EasyPopupListFactory());
     FDrop = std::make_unique<TFileDropTarget>(*this);
     FDrop->OnDrop = [this](const std::vector<std::string>& Files) { DropFileTargetDrop(Files); };

@@ -1,4 +1,4 @@
-// Benchmarks of the editor aids: the fold scan of a large C file against a peer's fold levels.
+// Benchmarks of the editor aids: the fold scan of a large C file against a peer's fold levels, and the template list.
 #include <benchmark/benchmark.h>
 
 #ifdef PENDREL_HAVE_QSCINTILLA
@@ -17,10 +17,16 @@
 #include <string>
 #include <vector>
 
+#include <QApplication>
+
 #include "BenchApplication.h"
 #include "application/UFolding.h"
+#include "editor/assist/EasyPopup.h"
+#include "editor/convert/EasyPopupList.h"
+#include "editor/render/EasyCodeTemplates.h"
 #include "editor/syntax/EasyParser.h"
 #include "editor/view/EasyEditor.h"
+#include "platform/qt/QtPopupWindow.h"
 
 namespace pendrel {
 namespace {
@@ -29,7 +35,11 @@ std::string SourceDir()
 {
     if (const char* env = std::getenv("PENDREL_SOURCE_DIR"); env && *env)
         return env;
+#ifdef PENDREL_SOURCE_DIR
+    return PENDREL_SOURCE_DIR;
+#else
     return std::filesystem::path(__FILE__).parent_path().parent_path().string();
+#endif
 }
 
 // 200,000 lines of C in 20,000 brace blocks nested up to five deep, about 7 MB.
@@ -201,6 +211,54 @@ void BM_FoldingPeer(benchmark::State& state)
 #endif
 }
 BENCHMARK(BM_FoldingPeer)->Name("Folding/UpdateCollapsingPeer")->UseManualTime()->Iterations(5)->Unit(benchmark::kMillisecond);
+
+// Ctrl+J with an empty prefix over 1,000 templates: the list filled, aligned, shown and painted
+// once on the Qt host.
+void BM_TemplatePopup(benchmark::State& state)
+{
+    bench::EnsureWidgetsApplication();
+    InstallQtPopupWindows();
+    TEasyAidsFactory previous = SetEasyAidsFactory(EasyPopupListFactory());
+    std::vector<double> times;
+    {
+        TEasyEdit edit;
+        for (int i = 0; i < 1000; ++i) {
+            TEasyCodeTemplate* t = edit.CodeTemplates().Add();
+            t->SetName("tpl" + std::to_string(i));
+            t->SetDesc("template number " + std::to_string(i));
+            t->Code().Add("call_" + std::to_string(i) + "(|);");
+        }
+        int painted = 0;
+        for (auto _ : state) {
+            edit.EditSource().SetCaret(0, 0);
+            const auto started = std::chrono::steady_clock::now();
+            edit.ShowCodeTemplates(0);
+            auto* list = dynamic_cast<TEasyPopupList*>(edit.PopupList());
+            if (!list || !list->Visible()) {
+                state.SkipWithError("no template list shown");
+                break;
+            }
+            painted = 0;
+            auto draw = list->Host().OnDrawItem;
+            list->Host().OnDrawItem = [&](TCanvas& Canvas, int Index, const TRect& Rect, bool Selected) {
+                ++painted;
+                draw(Canvas, Index, Rect, Selected);
+            };
+            for (int round = 0; round < 100 && painted == 0; ++round)
+                QApplication::processEvents();
+            const std::chrono::duration<double> spent = std::chrono::steady_clock::now() - started;
+            state.SetIterationTime(spent.count());
+            times.push_back(spent.count() * 1000);
+            list->Host().OnDrawItem = draw;
+            HidePopup(false);
+            QApplication::processEvents();
+        }
+        state.counters["median_ms"] = Median(times);
+        state.counters["rows_painted"] = painted;
+    }
+    SetEasyAidsFactory(std::move(previous));
+}
+BENCHMARK(BM_TemplatePopup)->Name("Aids/TemplatePopup")->UseManualTime()->Iterations(15)->Unit(benchmark::kMillisecond);
 
 } // namespace
 } // namespace pendrel

@@ -132,6 +132,8 @@ public:
     virtual void PlaceScrollBar(TScrollBarKind Bar, const TRect& R, bool Visible) {}
     // The style's scroll bar thickness (16 without a screen).
     virtual int ScrollBarExtent() const { return 16; }
+    // The window as the platform's other services name it (popup owners); none when headless.
+    virtual void* NativeWindow() const { return nullptr; }
 };
 
 // A window without a screen: fixed size, a switch for "window exists", and a record of what

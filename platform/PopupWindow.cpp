@@ -29,6 +29,20 @@ std::unique_ptr<IPopupWindow> CreatePopupWindow(void* Owner)
     return std::make_unique<THeadlessPopupWindow>();
 }
 
+void* OwnerWindow(void* Owner)
+{
+    if (Installed().OwnerWindow)
+        return Installed().OwnerWindow(Owner);
+    return Owner;
+}
+
+std::unique_ptr<IOwnerWatch> CreateOwnerWatch(void* Window)
+{
+    if (Installed().CreateOwnerWatch)
+        return Installed().CreateOwnerWatch(Window);
+    return std::make_unique<IOwnerWatch>();
+}
+
 TPopupWindowFactory SetPopupWindowFactory(TPopupWindowFactory Factory)
 {
     TPopupWindowFactory old = std::move(Installed());

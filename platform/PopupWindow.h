@@ -51,6 +51,8 @@ public:
     virtual bool WindowShown() const = 0;
     // Ends a mouse grab or drag in progress.
     virtual void CancelMode() = 0;
+    // Names the window, so an owner's watch can tell it among the windows activated.
+    virtual void* Handle() const = 0;
 
     // A key with its modifiers, before the list sees it; true consumes it.
     std::function<bool(uint16_t Key, TShiftState Shift)> OnKeyDown;
@@ -60,17 +62,34 @@ public:
     std::function<void()> OnHidden;
 };
 
-// Makes the platform's list hosts and popup windows; the default makes headless ones.
+// Watches the top-level window of a popup's owner.
+class IOwnerWatch {
+public:
+    virtual ~IOwnerWatch() = default;
+    // The window was activated (Active) or lost the activation to Other (none when no window
+    // of this program took it).
+    std::function<void(bool Active, void* Other)> OnActivate;
+    // The window was shown or restored (true), or hidden or minimised (false).
+    std::function<void(bool Shown)> OnShownChanged;
+};
+
+// Makes the platform's list hosts, popup windows and owner watches; the default makes headless ones.
 struct TPopupWindowFactory {
     std::function<std::unique_ptr<IListHost>(void* Parent)> CreateListHost;
     std::function<std::unique_ptr<IPopupWindow>(void* Owner)> CreatePopupWindow;
+    // The top-level window that holds Owner (none for none).
+    std::function<void*(void* Owner)> OwnerWindow;
+    std::function<std::unique_ptr<IOwnerWatch>(void* Window)> CreateOwnerWatch;
 };
 std::unique_ptr<IListHost> CreateListHost(void* Parent);
 std::unique_ptr<IPopupWindow> CreatePopupWindow(void* Owner);
+void* OwnerWindow(void* Owner);
+std::unique_ptr<IOwnerWatch> CreateOwnerWatch(void* Window);
 // Installs a factory; returns the previous one.
 TPopupWindowFactory SetPopupWindowFactory(TPopupWindowFactory Factory);
 
-// Headless list and window: they record what they are told, and tests drive their events.
+// Headless list, window and owner watch: they record what they are told, and tests drive their
+// events. A headless owner is its own top-level window.
 class THeadlessListHost : public IListHost {
 public:
     void SetCount(int Value) override;
@@ -108,6 +127,7 @@ public:
     bool WindowShown() const override { return FShown; }
     void CancelMode() override { ++FCancelModes; }
     int CancelModes() const { return FCancelModes; }
+    void* Handle() const override { return const_cast<THeadlessPopupWindow*>(this); }
 
 private:
     bool FSizeable = false;

@@ -124,6 +124,10 @@ public:
         const TSize size = ScreenSize();
         return {0, 0, size.cx, size.cy};
     }
+    // The work area of the screen holding a point (the primary screen's when none does).
+    virtual TRect WorkAreaAt(TPoint P) { return WorkArea(); }
+    // The mouse cursor in screen coordinates.
+    virtual TPoint CursorPos() { return {}; }
 };
 
 IShellService& Shell();
@@ -142,7 +146,9 @@ public:
     int ScreenPixelsPerInchY() override { return 96; }
     int ScreenBitsPerPixel() override { return 32; }
     TShiftState KeyboardModifiers() override { return {}; }
+    TPoint CursorPos() override { return MousePos; }
     std::vector<std::string> OpenedUrls;
+    TPoint MousePos;
 };
 
 } // namespace pendrel

@@ -217,7 +217,7 @@ void TCustomEasyEdit::ShowPopupList(const TStrings& Items, bool RecordAnchor)
     if (FHost)
         p = FHost->ClientToScreen(p);
     const int lineHeight = PainterLineHeight();
-    const TRect work = Shell().WorkArea();
+    const TRect work = Shell().WorkAreaAt(p);
     p.Y = p.Y + lineHeight + size.cy > work.Bottom ? p.Y - size.cy : p.Y + lineHeight;
     if (p.X + size.cx > work.Right)
         p.X -= size.cx;
@@ -431,13 +431,25 @@ void TCustomEasyEdit::ShowScrollHint(int ScrollCode)
                                                                   : FHost->GetScrollTrackPos(TScrollBarKind::sbVertical);
     std::string s;
     int page = 0;
+    int line = row;
+    if (PageLayout()) {
+        // The position is a pixel row: the line at the window's top for it, found with TopRow
+        // there for the lookup (kept there when the window follows the thumb).
+        const int saved = FTopRow;
+        FTopRow = std::max(row, 0);
+        TPoint p;
+        ClientToTextPos({0, 0}, 0, p);
+        line = std::max(p.Y, 0);
+        if (!HasOption(TEasyEditorOption::eoThumbTracking))
+            FTopRow = saved;
+    }
     if (PagesUsed() && FPages->Count() > 0) {
         page = std::max(FPages->FindPage({0, row}, PageLayout() ? false : true), 0);
-        s = Format("\\rtf\\b Page : \\b0 %d, \\b Line : \\b0 %d ", {page + 1, row + 1});
+        s = Format("\\rtf\\b Page : \\b0 %d, \\b Line : \\b0 %d ", {page + 1, line + 1});
     } else {
-        s = Format("\\rtf\\b Line : \\b0 %d ", {row + 1});
+        s = Format("\\rtf\\b Line : \\b0 %d ", {line + 1});
     }
-    DoScrollHint(row, page, s);
+    DoScrollHint(line, page, s);
     IEasyHintWindow* hint = HintWindow();
     if (!hint)
         return;

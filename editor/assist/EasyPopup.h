@@ -3,6 +3,7 @@
 
 #include <functional>
 #include <memory>
+#include <vector>
 
 #include "platform/PopupWindow.h"
 
@@ -20,6 +21,43 @@ std::unique_ptr<TEasyPopup> ShowPopup(IListHost& Control, TPoint ScreenPos, bool
                                       std::function<void(IListHost&)> OnClose, void* Owner = nullptr);
 // Closes the shown popup, if any, choosing or cancelling.
 void HidePopup(bool Choose);
+
+// The watch on one owner window: its popups follow its activation, visibility and minimising.
+class TPopupHook {
+public:
+    TPopupHook(void* Form);
+    TPopupHook(const TPopupHook&) = delete;
+    TPopupHook& operator=(const TPopupHook&) = delete;
+    void* Form() const { return FForm; }
+    IOwnerWatch& Watch() { return *FWatch; }
+    const std::vector<TEasyPopup*>& Popups() const { return FPopups; }
+
+private:
+    friend class TPopupHooks;
+    void Activate(bool Active, void* Other);
+    void ShownChanged(bool Shown);
+    void* FForm;
+    std::unique_ptr<IOwnerWatch> FWatch;
+    std::vector<TEasyPopup*> FPopups;
+};
+
+// The hooks, at most one per owner window; made on first use and freed with its last hook.
+class TPopupHooks {
+public:
+    // The hook of the popup's owner window (made when missing), with the popup added to it;
+    // none when the popup has no owner.
+    TPopupHook* AddHook(TEasyPopup& Popup);
+    // Takes the popup off its owner's hook; the hook goes with its last popup.
+    void RemoveHook(TEasyPopup& Popup);
+    TPopupHook* Find(void* Form) const;
+    int Count() const { return static_cast<int>(FHooks.size()); }
+
+private:
+    std::vector<std::unique_ptr<TPopupHook>> FHooks;
+};
+
+// The hook collection now (none while no popup is hooked).
+TPopupHooks* PopupHooks();
 
 class TEasyPopup {
 public:
@@ -40,12 +78,18 @@ public:
     bool Sizeable() const { return FSizeable; }
     // The owner's window was minimised or hidden (false), or restored or shown (true).
     void OwnerShown(bool Value);
+    void* Owner() const { return FOwner; }
+    TPopupHook* Hook() const { return FHook; }
 
 private:
     friend std::unique_ptr<TEasyPopup> ShowPopup(IListHost&, TPoint, bool, std::function<void(IListHost&)>, void*);
     void Borrow(IListHost& Control);
     void GiveBack();
 
+    void SetHostedControl(IListHost* Value);
+
+    void* FOwner;
+    TPopupHook* FHook = nullptr;
     std::unique_ptr<IPopupWindow> FWindow;
     bool FSizeable;
     IListHost* FHosted = nullptr;

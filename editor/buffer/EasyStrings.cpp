@@ -50,12 +50,17 @@ class TEasyStrings::TFoldBracket {
 public:
     TFoldBracket(TEasyStrings& Owner, int From) : FOwner(Owner), FSaved(Owner.FFoldingUpdate), FFrom(From)
     {
+        if (FOwner.FFoldBatch > 0)
+            return;
         FOwner.FFoldingUpdate = true;
         FOwner.Changing();
     }
     ~TFoldBracket() noexcept(false)
     {
         FOwner.RecordChange(FFrom, AllToEnd);
+        // Inside a batch the batch's end reports the change.
+        if (FOwner.FFoldBatch > 0)
+            return;
         // The change event still sees the fold flag: listeners take it for a fold, not an edit.
         struct TRestore {
             TEasyStrings& Owner;
@@ -1197,6 +1202,44 @@ void TEasyStrings::ExpandEnclosingBlock(int Index)
             SetLineExpanded(i, true);
             return;
         }
+}
+
+void TEasyStrings::ResetFolds(bool ClearMarks)
+{
+    TFoldBracket bracket(*this, 0);
+    const uint8_t marks = ClearMarks ? static_cast<uint8_t>(lfCollapsed | lfExpanded | lfInBlock) : 0;
+    for (auto& block : FBlocks)
+        for (TLineRec& rec : block->Rec) {
+            rec.Flags = static_cast<uint8_t>(rec.Flags & ~marks);
+            rec.Hidden = 0;
+            rec.Level = 0;
+        }
+    FHiddenLines.Clear();
+    FHiddenStale = false;
+    FShiftBy = 0;
+}
+
+void TEasyStrings::BeginFoldBatch()
+{
+    if (FFoldBatch++ > 0)
+        return;
+    FBatchSavedFolding = FFoldingUpdate;
+    FFoldingUpdate = true;
+    Changing();
+}
+
+void TEasyStrings::EndFoldBatch()
+{
+    if (FFoldBatch <= 0 || --FFoldBatch > 0)
+        return;
+    // The change event still sees the fold flag: listeners take it for a fold, not an edit.
+    struct TRestore {
+        TEasyStrings& Owner;
+        bool Saved;
+        ~TRestore() { Owner.FFoldingUpdate = Saved; }
+    } restore{*this, FBatchSavedFolding};
+    if (ChangedFrom >= 0)
+        Changed();
 }
 
 void TEasyStrings::SetHiddenLinesEnabled(bool Value)

@@ -320,6 +320,12 @@ public:
     void SetLineExpanded(int Index, bool Value);
     void SetLineCollapsed(int Index, bool Value);
     void ExpandEnclosingBlock(int Index);
+    // Every line shown with level 0; with ClearMarks also without its collapsed, expanded and
+    // in-block marks. One fold change.
+    void ResetFolds(bool ClearMarks);
+    // Fold operations inside a batch fire one change, at the end of the outermost batch.
+    void BeginFoldBatch();
+    void EndFoldBatch();
     bool HiddenLinesEnabled() const { return FHiddenLinesEnabled; }
     void SetHiddenLinesEnabled(bool Value);
     const TEasyVisibleLinesList& HiddenLines() const;
@@ -411,6 +417,20 @@ private:
     mutable int FShiftBy = 0;     // ... move by this; a negative shift first drops [FShiftAt, FShiftAt - FShiftBy)
     bool FHiddenLinesEnabled = false;
     bool FFoldingUpdate = false;
+    int FFoldBatch = 0;
+    bool FBatchSavedFolding = false;
+};
+
+// A batch of fold operations for the life of a scope.
+class TFoldBatchScope {
+public:
+    explicit TFoldBatchScope(TEasyStrings& Lines) : FLines(Lines) { FLines.BeginFoldBatch(); }
+    ~TFoldBatchScope() noexcept(false) { FLines.EndFoldBatch(); }
+    TFoldBatchScope(const TFoldBatchScope&) = delete;
+    TFoldBatchScope& operator=(const TFoldBatchScope&) = delete;
+
+private:
+    TEasyStrings& FLines;
 };
 
 // ---- plain search over a line list ----

@@ -6,8 +6,10 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/base/EasyTimer.h"
 #include "platform/Classes.h"
 #include "platform/Graphics.h"
+#include "platform/HintWindow.h"
 
 namespace pendrel {
 
@@ -94,6 +96,99 @@ private:
     TEasyRtfPainter FPainter;
     std::vector<std::string> FItems;
     std::vector<TEasyRtfRun*> FHeads;
+};
+
+// The hint window: several fragment lines in the hint font on a tip window with a raised edge.
+class TEasyHintWindow {
+public:
+    TEasyHintWindow();
+    ~TEasyHintWindow();
+    TEasyHintWindow(const TEasyHintWindow&) = delete;
+    TEasyHintWindow& operator=(const TEasyHintWindow&) = delete;
+
+    // Reads Text (lines cut at CR LF) into Lines; blank lines add nothing to Size.
+    void CalcTextSize(const std::string& Text, TSize& Size);
+    // Shows Hint at Rect (its bottom grown by 4), kept on the work area of the screen holding it,
+    // topmost and without activation.
+    void ActivateHint(TRect Rect, const std::string& Hint);
+    void Paint(TCanvas& Canvas);
+    // A new caption is measured and the window sized to it (not while ActivateHint sets it).
+    void SetCaption(const std::string& Value);
+    const std::string& Caption() const { return FCaption; }
+    void Hide() { FWindow->Hide(); }
+    bool Visible() const { return FWindow->Visible(); }
+    void Repaint();
+    TRect BoundsRect() const { return FWindow->Bounds(); }
+    int Width() const { return FWidth; }
+    int Height() const { return FHeight; }
+    TStringList& Lines() { return FLines; }
+    const TEasyRtfRun& LineHead(int Index) const { return *FHeads.at(static_cast<size_t>(Index)); }
+    TFont& Font() { return FFont; }
+    ITipWindow& Window() { return *FWindow; }
+
+private:
+    void SetSize(int Width, int Height);
+    std::unique_ptr<ITipWindow> FWindow;
+    TStringList FLines;
+    std::vector<TEasyRtfRun*> FHeads;
+    TEasyRtfPainter FPainter;
+    TFont FFont;
+    TColor FTextColor = clInfoText;
+    std::string FCaption;
+    bool FActivating = false;
+    int FWidth = 0;
+    int FHeight = 0;
+};
+
+// The hint component: shows a hint at a point after the hint pause and hides it again.
+class TEasyHint : public TComponent {
+public:
+    explicit TEasyHint(TComponent* Owner = nullptr);
+    ~TEasyHint() override;
+    std::string ClassName() const override { return "TEasyHint"; }
+    const TPropertyTable* PropertyTable() const override;
+
+    void ShowHint(TPoint Point, const std::string& Text);
+    // At the mouse cursor, 20 pixels lower.
+    void ShowAtCursor(const std::string& Text);
+    void Hide();
+    void GetHintSize(const std::string& Text, TSize& Size);
+    // The timer's event.
+    void Tick();
+
+    bool AutoHide() const { return FAutoHide; }
+    void SetAutoHide(bool Value) { FAutoHide = Value; }
+    bool Immediate() const { return FImmediate; }
+    void SetImmediate(bool Value) { FImmediate = Value; }
+    bool Visible() const;
+    void SetVisible(bool Value);
+    const std::string& Caption() const { return FCaption; }
+    void SetCaption(const std::string& Value);
+    uint32_t Interval() const { return FTimer.Interval(); }
+    void SetInterval(uint32_t Value) { FTimer.SetInterval(Value); }
+    TNotifyEvent OnVisibleChanged;
+
+    uint8_t State() const { return FState; }
+    bool TimerRunning() const { return FTimer.Enabled(); }
+    TEasyHintWindow& HintWindow() { return FWindow; }
+
+protected:
+    virtual void DoVisibleChanged();
+    virtual bool IsMouseInHint(const TRect& HintRect, TPoint Point) { return true; }
+
+private:
+    void ShowHintAt(TPoint Point, const std::string& Text, int Offset);
+    void Activate();
+    void HideWindow();
+    TEasyHintWindow FWindow;
+    TEasyTimer FTimer;
+    TRect FHintRect;
+    bool FAutoHide = true;
+    bool FImmediate = true;
+    std::string FCaption;
+    uint8_t FState = 1;
+    int FTicks = 0;
+    int FOffset = 0;
 };
 
 } // namespace pendrel

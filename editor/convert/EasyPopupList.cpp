@@ -70,8 +70,10 @@ void TEasyPopupList::Popup(TPoint ScreenPos, bool ForwardKeys)
     FPopup.reset();
     FForward = ForwardKeys;
     const bool sizeable = FEditor.PopupWindow().SizeAble();
+    // The editor's window owns the popup: the popup follows its window.
+    void* owner = FEditor.Host() ? FEditor.Host()->NativeWindow() : nullptr;
     FPopup = ShowPopup(*FHost, ScreenPos, sizeable,
-                       [this](IListHost& List) { FEditor.PopupListSelect(List.ItemIndex()); });
+                       [this](IListHost& List) { FEditor.PopupListSelect(List.ItemIndex()); }, owner);
     if (!FPopup)
         return;
     // Keys the list does not take go to the editor's completion handling first.
@@ -94,10 +96,18 @@ bool TEasyPopupList::Visible() const
     return FPopup && ShownPopup() == FPopup.get();
 }
 
+void TEasyEditorHint::ActivateHint(TPoint ScreenPos, const std::string& Text)
+{
+    TSize size;
+    FWindow.CalcTextSize(Text, size);
+    FWindow.ActivateHint({ScreenPos.X, ScreenPos.Y, ScreenPos.X + size.cx + 8, ScreenPos.Y + size.cy}, Text);
+}
+
 TEasyAidsFactory EasyPopupListFactory()
 {
     TEasyAidsFactory f;
     f.CreatePopupList = [](TCustomEasyEdit& Editor) { return std::make_unique<TEasyPopupList>(Editor); };
+    f.CreateHintWindow = [](TCustomEasyEdit&) { return std::make_unique<TEasyEditorHint>(); };
     return f;
 }
 

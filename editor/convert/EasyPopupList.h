@@ -1,4 +1,4 @@
-// The editor's popup list over the platform's list host and the borrowing popup.
+// The editor's popup list and hint over the platform's list host, the borrowing popup and the tip window.
 #pragma once
 
 #include <memory>
@@ -35,7 +35,19 @@ private:
     bool FForward = false;
 };
 
-// The factory that gives every editor a TEasyPopupList.
+// The editor's hint: a hint window sized to its text.
+class TEasyEditorHint : public IEasyHintWindow {
+public:
+    void ActivateHint(TPoint ScreenPos, const std::string& Text) override;
+    void HideHint() override { FWindow.Hide(); }
+    bool Visible() const override { return FWindow.Visible(); }
+    TEasyHintWindow& Window() { return FWindow; }
+
+private:
+    TEasyHintWindow FWindow;
+};
+
+// The factory that gives every editor a TEasyPopupList and a TEasyEditorHint.
 TEasyAidsFactory EasyPopupListFactory();
 
 } // namespace pendrel

@@ -49,6 +49,7 @@ public:
 
     TPoint ScreenToClient(TPoint P) const override;
     TPoint ClientToScreen(TPoint P) const override;
+    void* NativeWindow() const override { return const_cast<QWidget*>(static_cast<const QWidget*>(this)); }
     TPoint CursorPos() const override;
     TShiftState KeyShiftState() const override;
 

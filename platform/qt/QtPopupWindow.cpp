@@ -10,6 +10,7 @@
 #include <QPainter>
 #include <QPointer>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/Graphics.h"
@@ -148,7 +149,7 @@ public:
     {
         setAttribute(Qt::WA_ShowWithoutActivating, false);
         auto* layout = new QVBoxLayout(this);
-        layout->setContentsMargins(1, 1, 1, 1);
+        layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
     }
     bool Programmatic = false;
@@ -178,8 +179,6 @@ public:
     {
         FFrame->setFrameStyle(Value ? (QFrame::Panel | QFrame::Raised) : (QFrame::Box | QFrame::Plain));
         FFrame->setLineWidth(Value ? 3 : 1);
-        const int m = Value ? 3 : 1;
-        FFrame->layout()->setContentsMargins(m, m, m, m);
     }
     void Adopt(IListHost& List) override
     {
@@ -193,8 +192,9 @@ public:
     }
     void SetClientSize(int Width, int Height) override
     {
-        const QMargins m = FFrame->layout()->contentsMargins();
-        FFrame->resize(Width + m.left() + m.right(), Height + m.top() + m.bottom());
+        // The frame's own lines lie inside the window: the list gets the whole size asked.
+        const int f = FFrame->frameWidth();
+        FFrame->resize(Width + 2 * f, Height + 2 * f);
     }
     void ShowAt(TPoint P) override
     {
@@ -217,6 +217,7 @@ public:
         if (QWidget* g = QWidget::mouseGrabber())
             g->releaseMouse();
     }
+    void* Handle() const override { return static_cast<QWidget*>(FFrame.data()); }
     TQtListHost* List() { return FList; }
 
 private:
@@ -272,6 +273,78 @@ void TPopupFrame::hideEvent(QHideEvent* Event)
     });
 }
 
+// Watches an owner's top-level window: activation, showing, hiding and minimising.
+class TOwnerWatcher : public QObject {
+public:
+    TOwnerWatcher(IOwnerWatch& Watch, QWidget* Window) : FWatch(Watch), FWindow(Window)
+    {
+        if (Window)
+            Window->installEventFilter(this);
+    }
+    ~TOwnerWatcher() override
+    {
+        if (FWindow)
+            FWindow->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        if (Watched != FWindow)
+            return false;
+        switch (Event->type()) {
+        case QEvent::ActivationChange:
+            if (FWindow->isActiveWindow())
+                Report([this] {
+                    if (FWatch.OnActivate)
+                        FWatch.OnActivate(true, nullptr);
+                });
+            else {
+                // The window taking over is known once the switch is done.
+                QPointer<TOwnerWatcher> self(this);
+                QTimer::singleShot(0, this, [this, self] {
+                    if (!self || !FWindow || FWindow->isActiveWindow())
+                        return;
+                    QWidget* other = QApplication::activeWindow();
+                    Report([&] {
+                        if (FWatch.OnActivate)
+                            FWatch.OnActivate(false, other);
+                    });
+                });
+            }
+            break;
+        case QEvent::WindowStateChange:
+        case QEvent::Show:
+        case QEvent::Hide:
+            Report([this] {
+                if (FWatch.OnShownChanged)
+                    FWatch.OnShownChanged(FWindow->isVisible() && !FWindow->isMinimized());
+            });
+            break;
+        default:
+            break;
+        }
+        return false;
+    }
+
+private:
+    template <class F>
+    void Report(F&& Call)
+    {
+        Guard(std::forward<F>(Call));
+    }
+    IOwnerWatch& FWatch;
+    QPointer<QWidget> FWindow;
+};
+
+class TQtOwnerWatch : public IOwnerWatch {
+public:
+    explicit TQtOwnerWatch(QWidget* Window) : FWatcher(*this, Window) {}
+
+private:
+    TOwnerWatcher FWatcher;
+};
+
 } // namespace
 
 void InstallQtPopupWindows()
@@ -282,6 +355,10 @@ void InstallQtPopupWindows()
     };
     f.CreatePopupWindow = [](void* Owner) -> std::unique_ptr<IPopupWindow> {
         return std::make_unique<TQtPopupWindow>(static_cast<QWidget*>(Owner));
+    };
+    f.OwnerWindow = [](void* Owner) -> void* { return Owner ? static_cast<QWidget*>(Owner)->window() : nullptr; };
+    f.CreateOwnerWatch = [](void* Window) -> std::unique_ptr<IOwnerWatch> {
+        return std::make_unique<TQtOwnerWatch>(static_cast<QWidget*>(Window));
     };
     SetPopupWindowFactory(std::move(f));
 }

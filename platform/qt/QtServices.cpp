@@ -1,4 +1,5 @@
 // The Qt side of the platform services: dialogs, the desktop shell, the screen and the keyboard state.
+#include <QCursor>
 #include <QDesktopServices>
 #include <QGuiApplication>
 #include <QScreen>
@@ -50,6 +51,19 @@ public:
             return IShellService::WorkArea();
         const QRect r = s->availableGeometry();
         return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    }
+    TRect WorkAreaAt(TPoint P) override
+    {
+        QScreen* s = QGuiApplication::screenAt(QPoint(P.X, P.Y));
+        if (!s)
+            return WorkArea();
+        const QRect r = s->availableGeometry();
+        return {r.left(), r.top(), r.left() + r.width(), r.top() + r.height()};
+    }
+    TPoint CursorPos() override
+    {
+        const QPoint p = QCursor::pos();
+        return {p.x(), p.y()};
     }
     TShiftState KeyboardModifiers() override
     {

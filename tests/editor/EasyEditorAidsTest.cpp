@@ -390,3 +390,24 @@ TEST_F(EditorAids, ScrollHintShowsTheLine)
     Edit->VertScroll(5, 10);
     EXPECT_FALSE(Hint->Shown);
 }
+
+TEST_F(EditorAids, ScrollHintInPageLayoutShowsTheTopLine)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 200; ++i)
+        lines.push_back("line " + std::to_string(i));
+    SetText(lines);
+    Edit->SetOptions(Edit->Options() + TEasyEditorOptions{EO::eoShowScrollHint});
+    Edit->SetPageType(TEasyPageType::ptPageLayout);
+    ASSERT_GT(Edit->Pages()->Count(), 0);
+    TRect text;
+    Edit->Pages()->Page(0).GetPaintRect(true, false, text);
+    // The bar's position is a pixel row: the hint names the line at the window's top there,
+    // and the window itself stays where it was.
+    const int pos = text.Top + 10 * Edit->PainterLineHeight() + 1;
+    Host.SetTrackPos(TScrollBarKind::sbVertical, pos);
+    Edit->VertScroll(5, pos);
+    ASSERT_NE(Hint, nullptr);
+    EXPECT_EQ(Hint->Text, "\\rtf\\b Page : \\b0 1, \\b Line : \\b0 11 ");
+    EXPECT_EQ(Edit->TopRow(), 0);
+}

@@ -118,15 +118,46 @@ TEST(EasyPopup, OnePopupAtATime)
 
 TEST(EasyPopup, OwnerMinimisedAndRestored)
 {
+    int owner = 0;
+    THeadlessListHost list;
+    list.SetBounds({0, 0, 50, 40});
+    auto popup = ShowPopup(list, {10, 10}, false, nullptr, &owner);
+    ASSERT_NE(popup, nullptr);
+    auto& window = static_cast<THeadlessPopupWindow&>(popup->Window());
+    // One watch on the owner's window, holding this popup.
+    ASSERT_NE(PopupHooks(), nullptr);
+    EXPECT_EQ(PopupHooks()->Count(), 1);
+    TPopupHook* hook = PopupHooks()->Find(&owner);
+    ASSERT_NE(hook, nullptr);
+    EXPECT_EQ(popup->Hook(), hook);
+    IOwnerWatch& watch = hook->Watch();
+    watch.OnShownChanged(false);
+    EXPECT_FALSE(window.WindowShown());
+    EXPECT_EQ(ShownPopup(), popup.get());
+    watch.OnShownChanged(true);
+    EXPECT_TRUE(window.WindowShown());
+    // The owner losing the activation to its own popup changes nothing; to another window it
+    // hides the popup, and activating the owner again shows it.
+    watch.OnActivate(false, window.Handle());
+    EXPECT_TRUE(window.WindowShown());
+    int elsewhere = 0;
+    watch.OnActivate(false, &elsewhere);
+    EXPECT_FALSE(window.WindowShown());
+    watch.OnActivate(true, nullptr);
+    EXPECT_TRUE(window.WindowShown());
+    // Closing drops the watch with its last popup, and a closed popup stays hidden.
+    popup->ClosePopup(false);
+    EXPECT_EQ(PopupHooks(), nullptr);
+    popup->OwnerShown(true);
+    EXPECT_FALSE(window.WindowShown());
+}
+
+TEST(EasyPopup, NoOwnerNoWatch)
+{
     TShown s(false);
+    EXPECT_EQ(s.Popup->Hook(), nullptr);
+    EXPECT_EQ(PopupHooks(), nullptr);
     s.Popup->OwnerShown(false);
-    EXPECT_FALSE(s.Window().WindowShown());
-    EXPECT_EQ(ShownPopup(), s.Popup.get());
-    s.Popup->OwnerShown(true);
-    EXPECT_TRUE(s.Window().WindowShown());
-    s.Popup->ClosePopup(false);
-    // A closed popup stays hidden when the owner comes back.
-    s.Popup->OwnerShown(true);
     EXPECT_FALSE(s.Window().WindowShown());
 }
 
@@ -169,3 +200,25 @@ TEST(EasyPopup, EditorListChoosesTemplate)
 }
 
 } // namespace
+
+// The editor's hint from the program's factory: a hint window sized to the rich text.
+TEST(EasyPopup, EditorHintOnTipWindow)
+{
+    TEasyAidsFactory previous = SetEasyAidsFactory(EasyPopupListFactory());
+    {
+        TEasyEdit edit;
+        IEasyHintWindow* hint = edit.HintWindow();
+        ASSERT_NE(hint, nullptr);
+        hint->ActivateHint({100, 50}, "\\rtf\\b Line : \\b0 42 ");
+        EXPECT_TRUE(hint->Visible());
+        TEasyHintWindow& w = static_cast<TEasyEditorHint*>(hint)->Window();
+        EXPECT_EQ(w.Lines().Count(), 1);
+        TSize size;
+        TEasyHintWindow measure;
+        measure.CalcTextSize("\\rtf\\b Line : \\b0 42 ", size);
+        EXPECT_EQ(w.BoundsRect(), (TRect{100, 50, 100 + size.cx + 8, 50 + size.cy + 4}));
+        hint->HideHint();
+        EXPECT_FALSE(hint->Visible());
+    }
+    SetEasyAidsFactory(std::move(previous));
+}

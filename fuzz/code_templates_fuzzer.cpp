@@ -1,4 +1,4 @@
-// Fuzz target for code templates: any bytes load or fail without change; the listed templates read and align as list lines.
+// Fuzz target for code templates: any bytes load or fail without change; the listed templates read and align as list lines, and insert undoably.
 // links: pendrel_editor
 #include <cstddef>
 #include <cstdint>
@@ -9,6 +9,8 @@
 
 #include "editor/convert/EasyHint.h"
 #include "editor/render/EasyCodeTemplates.h"
+#include "editor/view/EasyEditor.h"
+#include "platform/EditorHost.h"
 
 using namespace pendrel;
 
@@ -47,5 +49,24 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     for (int i = 0; i < list.Count(); ++i)
         if (list.Head(i).Width > total && total >= 0)
             std::abort();
+
+    // The first listed template inserted at a caret picked by the first byte; one Undo
+    // restores the text.
+    if (items.Count() == 0)
+        return 0;
+    const auto first = reinterpret_cast<intptr_t>(items.GetObject(0));
+    THeadlessHost host(640, 480);
+    TEasyEdit edit;
+    edit.SetHost(&host);
+    edit.Lines().SetText("int main()\n{\n  ret x;\n}\n");
+    edit.EditSource().UndoList().Clear();
+    const int lines = edit.Lines().Count();
+    edit.EditSource().SetCaret((Data[0] >> 3) % 12, lines > 0 ? (Data[0] >> 3) % lines : 0);
+    const std::string before = edit.Lines().GetText();
+    edit.InsertCodeTemplate(*templates.Items(static_cast<int>(first)));
+    edit.Undo();
+    if (edit.Lines().GetText() != before)
+        std::abort();
+    edit.SetHost(nullptr);
     return 0;
 }
