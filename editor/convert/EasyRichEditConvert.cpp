@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "editor/view/EasyEditorScopes.h"
+#include "platform/Clipboard.h"
 #include "platform/FileFacts.h"
 #include "platform/UpdateGuard.h"
 
@@ -26,6 +27,9 @@ private:
     bool& FFlag;
     bool FSaved;
 };
+
+TEasyExporterClass RtfExporterClass() { return TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"); }
+TEasyImporterClass RtfImporterClass() { return TEasyImporterClass::Of<TEasyRtfImporter>("TEasyRtfImporter"); }
 
 } // namespace
 
@@ -66,12 +70,12 @@ void TCustomEasyRichEdit::ExportObject(TCustomEasyExporter& Exporter, uint16_t S
 
 void TCustomEasyRichEdit::SaveToStream(TStream& Stream, bool SelectionOnly)
 {
-    ExportToStream(Stream, SelectionOnly, TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"));
+    ExportToStream(Stream, SelectionOnly, RtfExporterClass());
 }
 
 void TCustomEasyRichEdit::SaveToFile(const std::string& FileName)
 {
-    ExportToFile(FileName, TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"));
+    ExportToFile(FileName, RtfExporterClass());
 }
 
 // ---- import -----------------------------------------------------------------------------------
@@ -198,7 +202,84 @@ void TCustomEasyRichEdit::AssignText(TCustomEasyEdit& Source, bool SelectionOnly
 
 void TCustomEasyRichEdit::LoadFromFile(const std::string& FileName)
 {
-    ImportFromFile(FileName, TEasyImporterClass::Of<TEasyRtfImporter>("TEasyRtfImporter"));
+    ImportFromFile(FileName, RtfImporterClass());
+}
+
+// ---- clipboard and drag -------------------------------------------------------------
+
+void TCustomEasyRichEdit::CopyToClipboard()
+{
+    if (PlainText || BlockMode() != TEasyBlockMode::bmStream || IsBlockEmpty()) {
+        TCustomEasyEdit::CopyToClipboard();
+        return;
+    }
+    TMemoryStream m;
+    SaveToStream(m, true);
+    // Text, the block marker and the RTF in one write: a reader sees all or none.
+    const std::string text = SelText();
+    Clipboard().SetTextAndFormats(text, {TClipboardFormat{EditorBlockMimeType, EditorBlockMarker(1)},
+                                         TClipboardFormat{RtfMimeType, m.DataString()}});
+    SetLastCopiedMode(1);
+}
+
+void TCustomEasyRichEdit::PasteFromClipboard()
+{
+    TCustomEasyRichEditSource& s = RichSource();
+    IClipboardService& board = Clipboard();
+    if (PlainText || s.IsReadOnly() || !board.HasRtf()) {
+        TCustomEasyEdit::PasteFromClipboard();
+        return;
+    }
+    TMemoryStream m;
+    m.WriteString(board.GetRtf());
+    m.SetPosition(0);
+    // Bytes the reader does not take as RTF are pasted as the clipboard's plain text.
+    if (!RtfImporterClass().CanImport(m)) {
+        TCustomEasyEdit::PasteFromClipboard();
+        return;
+    }
+    m.SetPosition(0);
+    SetLastCopiedMode(1);
+    // The block's deletion and the insertion are one change and one undo step.
+    TSourceEditScope scope(s, opInsert);
+    if (BlockMode() != TEasyBlockMode::bmNone && !IsBlockEmpty())
+        ClearSelection();
+    else
+        Unselect();
+    ImportFromStream(m, true, RtfImporterClass());
+}
+
+bool TCustomEasyRichEdit::CopyMoveBlock(bool Move)
+{
+    TCustomEasyRichEditSource& s = RichSource();
+    if (PlainText || BlockMode() != TEasyBlockMode::bmStream || s.IsReadOnly())
+        return TCustomEasyEdit::CopyMoveBlock(Move);
+    ClampBlockToText();
+    const TPoint caret = s.Caret();
+    if (BlockMode() != TEasyBlockMode::bmStream || IsInSelection(caret.X, caret.Y))
+        return TCustomEasyEdit::CopyMoveBlock(Move);
+    TMemoryStream m;
+    SaveToStream(m, true);
+    m.SetPosition(0);
+    const TRect block = BlockRect();
+    TPoint target = caret;
+    // The deletion and the insertion are one change and one undo step.
+    TSourceEditScope scope(s, opBlock);
+    if (Move) {
+        // The target moves with the text the deletion takes away before it.
+        if (target.Y == block.Bottom && target.X >= block.Right) {
+            target.X = block.Left + (target.X - block.Right);
+            target.Y = block.Top;
+        } else if (target.Y > block.Bottom) {
+            target.Y -= block.Bottom - block.Top;
+        }
+        ClearSelection();
+    } else {
+        Unselect();
+    }
+    s.SetCaret(target.X, target.Y);
+    ImportFromStream(m, true, RtfImporterClass());
+    return true;
 }
 
 } // namespace pendrel

@@ -130,6 +130,10 @@ public:
     void LoadFromFile(const std::string& FileName);
     void SaveToStream(TStream& Stream, bool SelectionOnly);
     void SaveToFile(const std::string& FileName);
+    // Rich text crosses the clipboard and drags as RTF (plain text with PlainText).
+    void CopyToClipboard() override;
+    void PasteFromClipboard() override;
+    bool CopyMoveBlock(bool Move) override;
     // The importers' sink: text with its format, an object, or a paragraph.
     void AddImportedText(const std::string& Text, TCustomEasyEditorAttributes* Attributes,
                          TCustomEasyEditorObject* Object, TCustomEasyParagraph* Paragraph);
