@@ -18,6 +18,7 @@
 #include "editor/syntax/EasyParser.h"
 #include "editor/view/EasyEditor.h"
 #include "platform/EditorHost.h"
+#include "tests/platform/MetafileSamples.h"
 
 namespace pendrel {
 namespace {
@@ -768,12 +769,109 @@ TEST(RtfRoundTrip, Dibitmap)
     }
 }
 
+// Metafiles go out as wmetafile8 (records after the placeable header) and emfblip (all bytes) and read
+// back as metafiles of the same size that draw the same; a second save is identical.
+TEST(RtfRoundTrip, Metafiles)
+{
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        const char* Word;
+        int Width, Height;
+    } const cases[] = {
+        {"wmf", metafiletest::SampleWmf(true), "{\\pict\\wmetafile8\\picw2646\\pich2117 ", 100, 80},
+        {"emf", metafiletest::SampleEmf(), "{\\pict\\emfblip\\picw2646\\pich2117 ", 100, 80},
+        {"emf resized", metafiletest::SampleEmf(), "{\\pict\\emfblip\\picw2646\\pich2117\\picwgoal751\\pichgoal601 ",
+         50, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMetafile source;
+        source.LoadFromBytes(c.Bytes);
+        const auto save = [&](const TGraphic& G, int W, int H) {
+            TMemoryStream s;
+            TFont font;
+            TEasyRtfExporter e(s, font);
+            TCustomEasyEditorObject object;
+            object.SetGraphic(const_cast<TGraphic*>(&G));
+            object.SetWidth(W);
+            object.SetHeight(H);
+            e.WriteParagraph(nullptr, false);
+            e.WriteText("x", nullptr, nullptr);
+            e.WriteText("", nullptr, &object);
+            e.Finish();
+            return s.DataString();
+        };
+        const std::string rtf = save(source, c.Width, c.Height);
+        EXPECT_NE(rtf.find(c.Word), std::string::npos) << rtf.substr(0, 400);
+        std::unique_ptr<TMetafile> read;
+        int w = 0, h = 0;
+        bool stretch = false;
+        TEasyRtfImporter importer;
+        importer.AddTextSink = [&](const std::string&, TCustomEasyEditorAttributes*, TCustomEasyEditorObject* O,
+                                   TCustomEasyParagraph*) {
+            if (!O)
+                return;
+            const auto* m = dynamic_cast<const TMetafile*>(O->Graphic());
+            ASSERT_NE(m, nullptr);
+            read = std::make_unique<TMetafile>();
+            read->Assign(m);
+            w = O->Width();
+            h = O->Height();
+            stretch = O->Stretch();
+        };
+        TMemoryStream in;
+        in.WriteString(rtf);
+        in.SetPosition(0);
+        importer.Import(in);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(w, c.Width);
+        EXPECT_EQ(h, c.Height);
+        EXPECT_EQ(stretch, c.Width != 100);
+        EXPECT_EQ(read->Enhanced(), source.Enhanced());
+        EXPECT_EQ(read->Width(), 100);
+        EXPECT_EQ(read->Height(), 80);
+        const std::string saved = read->SavedBytes();
+        if (!read->Enhanced()) {
+            // The reader's placeable header: key, box 0,0,100,80 at 96 per inch, XOR checksum.
+            uint16_t sum = 0;
+            for (size_t i = 0; i < 20; i += 2)
+                sum ^= static_cast<uint16_t>(static_cast<uint8_t>(saved[i]) | (static_cast<uint8_t>(saved[i + 1]) << 8));
+            EXPECT_EQ(sum, static_cast<uint16_t>(static_cast<uint8_t>(saved[20]) | (static_cast<uint8_t>(saved[21]) << 8)));
+            EXPECT_EQ(saved.substr(22), c.Bytes.substr(22));
+        } else {
+            EXPECT_EQ(saved, c.Bytes);
+        }
+        TBitmap target(100, 80);
+        read->Draw(target.Canvas(), {0, 0, 100, 80});
+        EXPECT_EQ(ColorToRGB(target.Pixel(15, 15)) & 0xFFFFFF, 0x0000FF);
+        EXPECT_EQ(ColorToRGB(target.Pixel(50, 20)) & 0xFFFFFF, 0xFF0000);
+        EXPECT_EQ(save(*read, w, h), rtf);
+    }
+}
+
+// A metafile that does not read is dropped; the text stays.
+TEST(RtfImport, BrokenMetafilesDropped)
+{
+    for (const char* in : {"{\\rtf1 a{\\pict\\emfblip\\picw2\\pich2 0100000058}b}",
+                           "{\\rtf1 a{\\pict\\wmetafile8\\picw2\\pich2 0300090000}b}"}) {
+        Recorder r;
+        TEasyRtfImporter imp;
+        imp.AddTextSink = r.Sink();
+        TMemoryStream s;
+        s.WriteString(in);
+        s.SetPosition(0);
+        imp.Import(s);
+        EXPECT_EQ(r.Text(), "ab") << in;
+        EXPECT_EQ(r.Objects, 0) << in;
+    }
+}
+
 // Pictures the reader does not take are dropped whole; broken bitmaps too; the text stays.
 TEST(RtfImport, PicturesDropped)
 {
     const char* const inputs[] = {
         "{\\rtf1 a{\\pict\\wbitmap0\\picw2\\pich2 0000000000}b}",
-        "{\\rtf1 a{\\pict\\wmetafile8\\picw2\\pich2 0100090000}b}",
         "{\\rtf1 a{\\pict\\dibitmap0 28000000ffffff7f}b}",
         "{\\rtf1 a{\\pict\\dibitmap0 zz{\\*\\blipuid 1234}}b}",
     };
