@@ -505,6 +505,76 @@ TEST(HtmlExport, Pieces)
     EXPECT_NE(e.find("<title>&lt;b&gt;</title>"), std::string::npos) << e;
 }
 
+// Pictures go only into "<document>_files": a name reaching outside stays inside, an empty object writes
+// no file (the user's photo beside the page is untouched), clashes are numbered; the page reads back.
+TEST(HtmlExport, PicturesInTheFilesFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("pendrel_html_pictures_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "doc");
+    std::ofstream(dir / "doc" / "photo.jpg") << "mine";
+    const std::string page = (dir / "doc" / "page.html").string();
+    TBitmap red(4, 3);
+    red.Canvas().Brush().SetColor(0x0000FF);
+    red.Canvas().FillRect({0, 0, 4, 3});
+    TBitmap empty;
+    TMetafile meta;
+    meta.LoadFromBytes(metafiletest::SampleWmf(true));
+    TMemoryStream s;
+    {
+        TFont font;
+        TEasyHtmlExporter e(s, font);
+        e.FileName = page;
+        const auto object = [&](TGraphic* G, const std::string& Name, bool Stretch) {
+            TCustomEasyEditorObject o;
+            o.SetGraphic(G);
+            o.SetName(Name);
+            o.SetWidth(Stretch ? 8 : G->Width());
+            o.SetHeight(Stretch ? 6 : G->Height());
+            o.SetStretch(Stretch);
+            e.WriteText("", nullptr, &o);
+        };
+        e.WriteParagraph(nullptr, false);
+        object(&red, "../evil.bmp", false);
+        object(&empty, "photo.jpg", false);
+        object(&red, "sub\\.pic ture.png", true);
+        object(&red, "pic_ture.bmp", false);
+        object(&meta, "/abs/m.wmf", false);
+        e.Finish();
+    }
+    const std::string html = s.DataString();
+    for (const char* img : {"<img src=\"page_files/evil.bmp\">", "<img src=\"photo.jpg\">",
+                            "<img width=\"8\" height=\"6\" src=\"page_files/pic_ture.bmp\">",
+                            "<img src=\"page_files/pic_ture-1.bmp\">", "<img src=\"page_files/m.wmf\">"})
+        EXPECT_NE(html.find(img), std::string::npos) << img << "\n" << html;
+    EXPECT_FALSE(fs::exists(dir / "evil.bmp"));
+    EXPECT_FALSE(fs::exists(dir / "doc" / "evil.bmp"));
+    EXPECT_EQ(LoadFileBytes((dir / "doc" / "photo.jpg").string()), "mine");
+    EXPECT_FALSE(fs::exists(dir / "doc" / "page_files" / "photo.jpg"));
+    for (const char* f : {"evil.bmp", "pic_ture.bmp", "pic_ture-1.bmp", "m.wmf"})
+        EXPECT_TRUE(fs::is_regular_file(dir / "doc" / "page_files" / f)) << f;
+    EXPECT_EQ(LoadFileBytes((dir / "doc" / "page_files" / "m.wmf").string()), metafiletest::SampleWmf(true));
+
+    // Read back: each picture that has a file becomes an object naming it.
+    std::vector<std::string> files;
+    TEasyHtmlImporter importer;
+    importer.FileName = page;
+    importer.AddTextSink = [&](const std::string&, TCustomEasyEditorAttributes*, TCustomEasyEditorObject* O,
+                               TCustomEasyParagraph*) {
+        if (O)
+            files.push_back(O->FileName());
+    };
+    TMemoryStream in;
+    in.WriteString(html);
+    in.SetPosition(0);
+    importer.Import(in);
+    ASSERT_EQ(files.size(), 5u);  // photo.jpg beside the page is a regular file too
+    EXPECT_EQ(files[0], (dir / "doc" / "page_files" / "evil.bmp").string());
+    EXPECT_EQ(files[4], (dir / "doc" / "page_files" / "m.wmf").string());
+    fs::remove_all(dir);
+}
+
 // ---- HTML reader ---------------------------------------------------------------------------
 TEST(HtmlImport, Text)
 {
