@@ -153,6 +153,29 @@ void TCustomEasyRichEdit::ImportFromStream(TStream& Stream, bool Insert, const T
     }
     TFlag importing(FImporting, true);
     TFlag loading(FLoading, FLoading || !Insert);
+    // A full load records no undo: the history is cleared afterwards anyway.
+    struct TUndoOff {
+        TCustomEasyRichEditSource& S;
+        bool Was;
+        explicit TUndoOff(TCustomEasyRichEditSource& AS, bool Off) : S(AS), Was(AS.HasOption(TEasySourceOption::srAllowUndo))
+        {
+            if (Off && Was) {
+                TEasySourceOptions o = S.Options();
+                o.Exclude(TEasySourceOption::srAllowUndo);
+                S.SetOptions(o);
+            } else {
+                Was = false;
+            }
+        }
+        ~TUndoOff()
+        {
+            if (Was) {
+                TEasySourceOptions o = S.Options();
+                o.Include(TEasySourceOption::srAllowUndo);
+                S.SetOptions(o);
+            }
+        }
+    } undoOff(s, !Insert);
     {
         TSourceUpdateScope update(s, opInsert);
         if (!Insert) {
