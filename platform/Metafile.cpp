@@ -50,6 +50,8 @@ void Put32(std::string& B, uint32_t V)
     Put16(B, static_cast<uint16_t>(V >> 16));
 }
 TColor ColorRef(uint32_t V) { return static_cast<TColor>(V & 0xFFFFFF); }
+// A pen width or font height from a file: its size, at most 1 << 20.
+int Magnitude(int64_t V) { return static_cast<int>(std::min<int64_t>(V < 0 ? -V : V, 1 << 20)); }
 
 // ---- the player --------------------------------------------------------------------------------
 
@@ -196,7 +198,7 @@ private:
     {
         C.Pen().SetColor(St.Pen.Color);
         C.Pen().SetStyle(St.Pen.PenStyle);
-        C.Pen().SetWidth(std::clamp(static_cast<int>(std::lround(St.Pen.Width * ScaleX())), 1, 1000));
+        C.Pen().SetWidth(static_cast<int>(std::lround(std::clamp(St.Pen.Width * ScaleX(), 1.0, 1000.0))));
     }
     void ApplyBrush()
     {
@@ -210,7 +212,7 @@ private:
         TFont& f = C.Font();
         if (!St.Font.FaceName.empty())
             f.SetName(St.Font.FaceName);
-        const int h = std::clamp(static_cast<int>(std::lround(std::abs(St.Font.FontHeight) * ScaleY())), 1, 1000);
+        const int h = static_cast<int>(std::lround(std::clamp(std::abs(St.Font.FontHeight) * ScaleY(), 1.0, 1000.0)));
         f.SetHeight(St.Font.FontHeight == 0 ? -12 : -h);
         TFontStyles s;
         if (St.Font.Bold)
@@ -289,8 +291,8 @@ private:
         C.ExtTextOut(p.X, p.Y, Options & (ETO_OPAQUE | ETO_CLIPPED), Clip, S, adv.empty() ? nullptr : adv.data());
     }
     // Draws a packed DIB's source rectangle into the destination rectangle (logical units).
-    void Dib(std::string_view Info, std::string_view Bits, int SrcX, int SrcY, int SrcW, int SrcH, bool BottomUpOrigin,
-             double DX, double DY, double DW, double DH);
+    void Dib(std::string_view Info, std::string_view Bits, int64_t SrcX, int64_t SrcY, int64_t SrcW, int64_t SrcH,
+             bool BottomUpOrigin, double DX, double DY, double DW, double DH);
     void Save()
     {
         if (Saved.size() < MaxSavedStates)
@@ -358,7 +360,7 @@ private:
     int64_t PixelsLeft = MaxPlayedPixels;
 };
 
-void TPlayer::Dib(std::string_view Info, std::string_view Bits, int SrcX, int SrcY, int SrcW, int SrcH,
+void TPlayer::Dib(std::string_view Info, std::string_view Bits, int64_t SrcX, int64_t SrcY, int64_t SrcW, int64_t SrcH,
                   bool BottomUpOrigin, double DX, double DY, double DW, double DH)
 {
     if (Info.size() < 40 || U32(Info, 0) < 40)
@@ -388,14 +390,16 @@ void TPlayer::Dib(std::string_view Info, std::string_view Bits, int SrcX, int Sr
     PixelsLeft -= w * ah;
     // Source coordinates of a bottom-up DIB count from its bottom row.
     if (SrcW == 0 && SrcH == 0) {
-        SrcW = static_cast<int>(w);
-        SrcH = static_cast<int>(ah);
+        SrcW = w;
+        SrcH = ah;
     }
-    int sy = SrcY;
+    int64_t sy = SrcY;
     if (BottomUpOrigin && h > 0)
-        sy = static_cast<int>(ah) - (SrcY + SrcH);
-    const TRect src{std::min(SrcX, SrcX + SrcW), std::min(sy, sy + SrcH), std::max(SrcX, SrcX + SrcW),
-                    std::max(sy, sy + SrcH)};
+        sy = ah - (SrcY + SrcH);
+    // Source rectangles beyond the bitmap are cut to a range the canvas takes.
+    const auto cut = [](int64_t V) { return static_cast<int>(std::clamp<int64_t>(V, -(1 << 20), 1 << 20)); };
+    const TRect src{cut(std::min(SrcX, SrcX + SrcW)), cut(std::min(sy, sy + SrcH)), cut(std::max(SrcX, SrcX + SrcW)),
+                    cut(std::max(sy, sy + SrcH))};
     const TRect dst = MapRect(DX, DY, DX + DW, DY + DH);
     if (src.IsEmpty() || dst.IsEmpty())
         return;
@@ -499,7 +503,7 @@ void TPlayer::WmfRecord(uint16_t F, std::string_view R)
             TGdiObject o;
             o.Kind = TObjKind::okPen;
             o.PenStyle = PenStyleOf(pu(0));
-            o.Width = std::abs(p(1));
+            o.Width = Magnitude(p(1));
             o.Color = color(3);
             add(o);
         } else {
@@ -724,7 +728,7 @@ bool TPlayer::EmfRecord(uint32_t T, std::string_view R)
                 *o = TGdiObject();
                 o->Kind = TObjKind::okPen;
                 o->PenStyle = PenStyleOf(U32(R, 12));
-                o->Width = std::abs(I32(R, 16));
+                o->Width = Magnitude(I32(R, 16));
                 o->Color = ColorRef(U32(R, 24));
             }
         break;
@@ -734,7 +738,7 @@ bool TPlayer::EmfRecord(uint32_t T, std::string_view R)
                 *o = TGdiObject();
                 o->Kind = TObjKind::okPen;
                 o->PenStyle = PenStyleOf(U32(R, 28));
-                o->Width = std::abs(I32(R, 32));
+                o->Width = Magnitude(I32(R, 32));
                 o->Color = ColorRef(U32(R, 40));
             }
         break;
@@ -752,7 +756,7 @@ bool TPlayer::EmfRecord(uint32_t T, std::string_view R)
             if (TGdiObject* o = object(8)) {
                 *o = TGdiObject();
                 o->Kind = TObjKind::okFont;
-                o->FontHeight = I32(R, 12);
+                o->FontHeight = std::clamp(I32(R, 12), -(1 << 20), 1 << 20);
                 o->Bold = I32(R, 28) >= 600;
                 o->Italic = R[32] != 0;
                 o->Underline = R[33] != 0;
