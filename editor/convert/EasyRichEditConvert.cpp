@@ -99,20 +99,33 @@ void TCustomEasyRichEdit::AddImportedText(const std::string& Text, TCustomEasyEd
             s.InsertText(clean);
             const int n = static_cast<int>(clean.size());
             if (Attributes) {
-                // The whole format is applied: every field, each style as it is.
-                TCustomEasyEditorAttributes request;
-                request.Assign(Attributes);
-                TEasyAttributesMask m = amColor | amBackColor | amName | amCharset | amPitch | amSize | amStyle |
-                                        amSubSuperScript | amObject | amLink;
-                for (TFontStyle f : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
-                    if (request.Style().Contains(f))
-                        m |= StyleMaskBit(f);
-                if (request.SubSuperScript() == ssSubscript)
-                    m |= amSubscript;
-                else if (request.SubSuperScript() == ssSuperscript)
-                    m |= amSuperscript;
-                request.SetMask(m);
-                const uint16_t index = FindOrAddFont(EasyNoFormat, request);
+                // The whole format is applied: every field, each style as it is. A format met
+                // before in this import reuses its table index.
+                const TCustomEasyEditorAttributes& a = *Attributes;
+                std::string key = std::to_string(a.Color()) + '|' + std::to_string(a.BackColor()) + '|' +
+                                  std::to_string(a.Charset()) + '|' + std::to_string(static_cast<int>(a.Pitch())) +
+                                  '|' + std::to_string(a.Size()) + '|' + std::to_string(a.Style().Bits()) + '|' +
+                                  std::to_string(a.SubSuperScript()) + '|' + a.Name() + '|' + a.Link();
+                uint16_t index;
+                const auto known = FImportFormats.find(key);
+                if (known != FImportFormats.end()) {
+                    index = known->second;
+                } else {
+                    TCustomEasyEditorAttributes request;
+                    request.Assign(Attributes);
+                    TEasyAttributesMask m = amColor | amBackColor | amName | amCharset | amPitch | amSize | amStyle |
+                                            amSubSuperScript | amObject | amLink;
+                    for (TFontStyle f : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
+                        if (request.Style().Contains(f))
+                            m |= StyleMaskBit(f);
+                    if (request.SubSuperScript() == ssSubscript)
+                        m |= amSubscript;
+                    else if (request.SubSuperScript() == ssSuperscript)
+                        m |= amSuperscript;
+                    request.SetMask(m);
+                    index = FindOrAddFont(EasyNoFormat, request);
+                    FImportFormats.emplace(std::move(key), index);
+                }
                 auto& data = s.Strings().CharData(c.Y);
                 const int at = ColumnToChar(c.Y, c.X);
                 for (int i = at; i < at + n && static_cast<size_t>(i) < data.size(); ++i)
@@ -153,6 +166,12 @@ void TCustomEasyRichEdit::ImportFromStream(TStream& Stream, bool Insert, const T
     }
     TFlag importing(FImporting, true);
     TFlag loading(FLoading, FLoading || !Insert);
+    // Indices of one import only: the table may change between imports.
+    FImportFormats.clear();
+    struct TForget {
+        std::unordered_map<std::string, uint16_t>& Map;
+        ~TForget() { Map.clear(); }
+    } forget{FImportFormats};
     // A full load records no undo: the history is cleared afterwards anyway.
     struct TUndoOff {
         TCustomEasyRichEditSource& S;

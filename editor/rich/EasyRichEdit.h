@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "editor/render/EasyRuler.h"
 #include "editor/rich/EasyRichObjects.h"
@@ -152,6 +153,8 @@ protected:
     bool FLoading = false;
     bool FImporting = false;
     bool FHyperlinking = false;
+    // Table indices of the formats met during the running import, by a key of their fields.
+    std::unordered_map<std::string, uint16_t> FImportFormats;
 
 private:
     void Init();
