@@ -3,6 +3,7 @@
 
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -14,7 +15,10 @@
 #include "editor/base/EasyUtils.h"
 #include "editor/convert/EasyRtfExport.h"
 #include "editor/convert/EasyRtfImport.h"
+#include "editor/rich/EasyRichEdit.h"
 #include "platform/Classes.h"
+#include "platform/EditorHost.h"
+#include "platform/Graphics.h"
 
 using namespace pendrel;
 
@@ -202,6 +206,65 @@ void RtfWrite_Save20MB(benchmark::State& State)
     State.counters["MB_written"] = static_cast<double>(bytes) / (1 << 20);
 }
 BENCHMARK(RtfWrite_Save20MB)->Name("RtfWrite/Save20MB")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// The rich editor's text as the generator writes it: lines joined by "\n".
+std::string EditorText(TCustomEasyRichEdit& E)
+{
+    std::string text;
+    TCustomEasyRichEditSource& s = E.RichSource();
+    for (int y = 0; y < s.LineCount(); ++y) {
+        if (y > 0)
+            text += "\n";
+        text += s.GetRawText(y);
+    }
+    return text;
+}
+
+// LoadFromFile of the generated document into a rich editor on a headless host at 1280x960, up to
+// the first painted screen.
+void RtfRead_Import20MB(benchmark::State& State)
+{
+    const TRtfDocument& doc = Document();
+    THeadlessHost host(1280, 960);
+    TBitmap screen(1280, 960);
+    long growth = 0;
+    for (auto _ : State) {
+        State.PauseTiming();
+        auto edit = std::make_unique<TEasyRichEdit>();
+        edit->SetHost(&host);
+        const long before = ResidentKiB();
+        State.ResumeTiming();
+        edit->LoadFromFile(doc.Path);
+        edit->Paint(screen.Canvas(), host.ClientRect());
+        State.PauseTiming();
+        growth = std::max(growth, ResidentKiB() - before);
+        if (EditorText(*edit) != doc.Text)
+            State.SkipWithError("the editor's text differs from the generator's");
+        edit->SetHost(nullptr);
+        edit.reset();
+        State.ResumeTiming();
+    }
+    State.counters["resident_growth_MB"] = static_cast<double>(growth) / 1024.0;
+}
+BENCHMARK(RtfRead_Import20MB)->Name("RtfRead/Import20MB")->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// SaveToStream of that document from the rich editor.
+void RtfWrite_SaveRichEdit20MB(benchmark::State& State)
+{
+    THeadlessHost host(1280, 960);
+    TEasyRichEdit edit;
+    edit.SetHost(&host);
+    edit.LoadFromFile(Document().Path);
+    size_t bytes = 0;
+    for (auto _ : State) {
+        TMemoryStream out;
+        edit.SaveToStream(out, false);
+        bytes = out.DataString().size();
+    }
+    State.counters["MB_written"] = static_cast<double>(bytes) / (1 << 20);
+    edit.SetHost(nullptr);
+}
+BENCHMARK(RtfWrite_SaveRichEdit20MB)->Name("RtfWrite/SaveRichEdit20MB")->Unit(benchmark::kMillisecond)->Iterations(3);
 
 // The peers read the same file once each, with a 10-minute limit.
 double PeerSeconds(const std::string& Command)

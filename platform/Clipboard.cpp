@@ -146,8 +146,12 @@ void THeadlessClipboard::SetTextAndFormats(const std::string& AText, const std::
     Text = AText;
     Marker.reset();
     Formats.clear();
-    for (const TClipboardFormat& f : AFormats)
-        Formats[f.MimeType] = f.Bytes;
+    for (const TClipboardFormat& f : AFormats) {
+        if (f.MimeType == EditorBlockMimeType)
+            Marker = f.Bytes;
+        else
+            Formats[f.MimeType] = f.Bytes;
+    }
     HasImage = false;
     ++WriteCount;
 }

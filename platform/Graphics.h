@@ -397,6 +397,49 @@ private:
 // Decodes ICO bytes (its largest image) into Dest; raises EInvalidGraphic.
 void DecodeIcon(std::string_view Bytes, TBitmap& Dest);
 
+// A Windows metafile (with or without its 22-byte placeable header) or an enhanced metafile,
+// kept as its bytes and drawn by our own player (Metafile.cpp). Sizes come from the header:
+// pixels at 96 per inch and hundredths of a millimetre.
+class TMetafile : public TGraphic {
+public:
+    std::string ClassName() const override { return "TMetafile"; }
+    void Assign(const TPersistent* Source) override;
+    int Width() const override { return FWidth; }
+    int Height() const override { return FHeight; }
+    int MMWidth() const { return FMMWidth; }
+    int MMHeight() const { return FMMHeight; }
+    bool Enhanced() const { return FEnhanced; }
+    // Plays the records scaled to Rect, clipped to it.
+    void Draw(TCanvas& Canvas, const TRect& Rect) const override;
+    // Raises EInvalidGraphic "Invalid metafile" on bytes that are no metafile (or too large).
+    void LoadFromStream(TStream& Stream) override;
+    void LoadFromBytes(std::string_view Bytes);
+    // An enhanced metafile as read; a Windows metafile always with a placeable header (made
+    // from the size when the file had none).
+    void SaveToStream(TStream& Stream) const override;
+    std::string SavedBytes() const;
+    void Clear();
+
+private:
+    std::string FBytes;  // the records, without a placeable header
+    bool FEnhanced = false;
+    int FWidth = 0;
+    int FHeight = 0;
+    int FMMWidth = 0;
+    int FMMHeight = 0;
+    // Windows metafile: the placeable header's box and units per inch (0: none).
+    int FBoxLeft = 0, FBoxTop = 0, FBoxRight = 0, FBoxBottom = 0, FInch = 0;
+};
+
+// Plays metafile records (EMF when Enhanced, else WMF records after any placeable header) on a
+// canvas, the picture's frame mapped to Dest. Every length, count and offset is checked; unknown
+// and broken records are skipped.
+void PlayMetafile(TCanvas& Canvas, const TRect& Dest, std::string_view Records, bool Enhanced, const TRect& Frame);
+
+// BMP file bytes for a packed DIB (info header, palette, pixels): the 14-byte file header with the
+// pixel offset after the info header and the palette. False when the DIB header is unusable.
+bool BitmapFileFromDib(std::string_view InfoAndPalette, std::string_view Pixels, std::string& File);
+
 struct TImageListImpl;
 
 // Images of one size; a masked colour becomes transparent.

@@ -1,8 +1,13 @@
 // HTML writer: an editor's runs and paragraphs as a simple HTML page.
 #include "editor/convert/EasyHtmlExport.h"
 
+#include <algorithm>
+#include <cctype>
+
+#include "editor/base/EasyUtils.h"
 #include "editor/syntax/EasyHtmlParser.h"
 #include "platform/Cp1252.h"
+#include "platform/Graphics.h"
 #include "platform/SysUtils.h"
 
 namespace pendrel {
@@ -169,8 +174,11 @@ void TEasyHtmlExporter::WriteText(const std::string& Text, const TCustomEasyEdit
                                   const TCustomEasyEditorObject* Object)
 {
     EnsureHead();
-    // Pictures need the graphic classes; an object is not written.
-    if (Object || Text.empty())
+    if (Object) {
+        WritePicture(*Object);
+        return;
+    }
+    if (Text.empty())
         return;
     if (!Attributes) {
         Out(LineText(Text));
@@ -215,6 +223,75 @@ void TEasyHtmlExporter::WriteText(const std::string& Text, const TCustomEasyEdit
             Close(Tag(styleTags[i].second));
     if (!font.empty())
         Close(Tag(htFont));
+}
+
+namespace {
+
+// The extension a graphic writes itself with.
+std::string PictureExtension(const TGraphic& G)
+{
+    if (const auto* m = dynamic_cast<const TMetafile*>(&G))
+        return m->Enhanced() ? ".emf" : ".wmf";
+    if (dynamic_cast<const TIcon*>(&G))
+        return ".ico";
+    return ".bmp";
+}
+
+// A picture's file name: the last part of Name without leading dots, characters other than
+// letters, digits, "-", "_" and "." as "_", and the extension of the written format.
+std::string PictureFileName(const std::string& Name, const std::string& Extension)
+{
+    std::string base = Name;
+    std::replace(base.begin(), base.end(), '\\', '/');
+    base = base.substr(base.find_last_of('/') == std::string::npos ? 0 : base.find_last_of('/') + 1);
+    const size_t dot = base.find_last_of('.');
+    if (dot != std::string::npos && dot > 0)
+        base.erase(dot);
+    while (!base.empty() && base[0] == '.')
+        base.erase(0, 1);
+    for (char& c : base) {
+        const auto u = static_cast<unsigned char>(c);
+        if (!(std::isalnum(u) && u < 128) && c != '-' && c != '_' && c != '.')
+            c = '_';
+    }
+    if (base.empty())
+        base = "picture";
+    return base + Extension;
+}
+
+} // namespace
+
+void TEasyHtmlExporter::WritePicture(const TCustomEasyEditorObject& Object)
+{
+    const TGraphic* graphic = Object.GetGraphic() ? Object.GetGraphic() : Object.Graphic();
+    std::vector<std::pair<const char*, std::string>> attributes;
+    if (Object.Stretch()) {
+        attributes.emplace_back(Attr(haWidth), std::to_string(Object.Width()));
+        attributes.emplace_back(Attr(haHeight), std::to_string(Object.Height()));
+    }
+    std::string src = Object.Name();
+    if (!Object.Name().empty() && graphic && !graphic->Empty() && !FileName.empty()) {
+        // Files go only into "<document name>_files" beside the document; a name that has been
+        // written by this export already gets a number.
+        const std::string folderName = ChangeFileExt(ExtractFileName(FileName), "") + "_files";
+        const std::string file = PictureFileName(Object.Name(), PictureExtension(*graphic));
+        std::string name = file;
+        for (int n = 1; FPictureNames.count(LowerCase(name)) != 0; ++n)
+            name = ChangeFileExt(file, "") + "-" + std::to_string(n) + ExtractFileExt(file);
+        FPictureNames.insert(LowerCase(name));
+        src = folderName + "/" + name;
+        try {
+            const std::string folder = ExtractFilePath(FileName) + folderName;
+            ForceDirectories(folder);
+            graphic->SaveToFile(folder + "/" + name);
+        } catch (const std::exception&) {
+            // A picture that can't be saved leaves the page as it is.
+        }
+    } else if (!src.empty()) {
+        src = PictureFileName(src, graphic && !graphic->Empty() ? PictureExtension(*graphic) : ExtractFileExt(src));
+    }
+    attributes.emplace_back(Attr(haSrc), src);
+    OpenWith(Tag(htImg), attributes);
 }
 
 void TEasyHtmlExporter::Finish()

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -36,7 +37,12 @@ private:
     // Text of the current line: its leading blanks as non-breaking blanks.
     std::string LineText(std::string_view Text);
 
+    // An object's picture as "img"; its file goes to the document's "<name>_files" folder.
+    void WritePicture(const TCustomEasyEditorObject& Object);
+
     std::unique_ptr<TCustomEasyEditorAttributes> FDocument;
+    // Picture file names written by this export, folded to lower case, for numbering clashes.
+    std::set<std::string> FPictureNames;
     bool FHeadWritten = false;
     int FParagraphCount = 0;
     uint8_t FListKind = 0;

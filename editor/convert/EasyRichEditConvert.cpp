@@ -7,6 +7,7 @@
 #include <climits>
 
 #include "editor/view/EasyEditorScopes.h"
+#include "platform/Clipboard.h"
 #include "platform/FileFacts.h"
 #include "platform/UpdateGuard.h"
 
@@ -26,6 +27,9 @@ private:
     bool& FFlag;
     bool FSaved;
 };
+
+TEasyExporterClass RtfExporterClass() { return TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"); }
+TEasyImporterClass RtfImporterClass() { return TEasyImporterClass::Of<TEasyRtfImporter>("TEasyRtfImporter"); }
 
 } // namespace
 
@@ -66,12 +70,12 @@ void TCustomEasyRichEdit::ExportObject(TCustomEasyExporter& Exporter, uint16_t S
 
 void TCustomEasyRichEdit::SaveToStream(TStream& Stream, bool SelectionOnly)
 {
-    ExportToStream(Stream, SelectionOnly, TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"));
+    ExportToStream(Stream, SelectionOnly, RtfExporterClass());
 }
 
 void TCustomEasyRichEdit::SaveToFile(const std::string& FileName)
 {
-    ExportToFile(FileName, TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"));
+    ExportToFile(FileName, RtfExporterClass());
 }
 
 // ---- import -----------------------------------------------------------------------------------
@@ -95,20 +99,33 @@ void TCustomEasyRichEdit::AddImportedText(const std::string& Text, TCustomEasyEd
             s.InsertText(clean);
             const int n = static_cast<int>(clean.size());
             if (Attributes) {
-                // The whole format is applied: every field, each style as it is.
-                TCustomEasyEditorAttributes request;
-                request.Assign(Attributes);
-                TEasyAttributesMask m = amColor | amBackColor | amName | amCharset | amPitch | amSize | amStyle |
-                                        amSubSuperScript | amObject | amLink;
-                for (TFontStyle f : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
-                    if (request.Style().Contains(f))
-                        m |= StyleMaskBit(f);
-                if (request.SubSuperScript() == ssSubscript)
-                    m |= amSubscript;
-                else if (request.SubSuperScript() == ssSuperscript)
-                    m |= amSuperscript;
-                request.SetMask(m);
-                const uint16_t index = FindOrAddFont(EasyNoFormat, request);
+                // The whole format is applied: every field, each style as it is. A format met
+                // before in this import reuses its table index.
+                const TCustomEasyEditorAttributes& a = *Attributes;
+                std::string key = std::to_string(a.Color()) + '|' + std::to_string(a.BackColor()) + '|' +
+                                  std::to_string(a.Charset()) + '|' + std::to_string(static_cast<int>(a.Pitch())) +
+                                  '|' + std::to_string(a.Size()) + '|' + std::to_string(a.Style().Bits()) + '|' +
+                                  std::to_string(a.SubSuperScript()) + '|' + a.Name() + '|' + a.Link();
+                uint16_t index;
+                const auto known = FImportFormats.find(key);
+                if (known != FImportFormats.end()) {
+                    index = known->second;
+                } else {
+                    TCustomEasyEditorAttributes request;
+                    request.Assign(Attributes);
+                    TEasyAttributesMask m = amColor | amBackColor | amName | amCharset | amPitch | amSize | amStyle |
+                                            amSubSuperScript | amObject | amLink;
+                    for (TFontStyle f : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
+                        if (request.Style().Contains(f))
+                            m |= StyleMaskBit(f);
+                    if (request.SubSuperScript() == ssSubscript)
+                        m |= amSubscript;
+                    else if (request.SubSuperScript() == ssSuperscript)
+                        m |= amSuperscript;
+                    request.SetMask(m);
+                    index = FindOrAddFont(EasyNoFormat, request);
+                    FImportFormats.emplace(std::move(key), index);
+                }
                 auto& data = s.Strings().CharData(c.Y);
                 const int at = ColumnToChar(c.Y, c.X);
                 for (int i = at; i < at + n && static_cast<size_t>(i) < data.size(); ++i)
@@ -149,6 +166,35 @@ void TCustomEasyRichEdit::ImportFromStream(TStream& Stream, bool Insert, const T
     }
     TFlag importing(FImporting, true);
     TFlag loading(FLoading, FLoading || !Insert);
+    // Indices of one import only: the table may change between imports.
+    FImportFormats.clear();
+    struct TForget {
+        std::unordered_map<std::string, uint16_t>& Map;
+        ~TForget() { Map.clear(); }
+    } forget{FImportFormats};
+    // A full load records no undo: the history is cleared afterwards anyway.
+    struct TUndoOff {
+        TCustomEasyRichEditSource& S;
+        bool Was;
+        explicit TUndoOff(TCustomEasyRichEditSource& AS, bool Off) : S(AS), Was(AS.HasOption(TEasySourceOption::srAllowUndo))
+        {
+            if (Off && Was) {
+                TEasySourceOptions o = S.Options();
+                o.Exclude(TEasySourceOption::srAllowUndo);
+                S.SetOptions(o);
+            } else {
+                Was = false;
+            }
+        }
+        ~TUndoOff()
+        {
+            if (Was) {
+                TEasySourceOptions o = S.Options();
+                o.Include(TEasySourceOption::srAllowUndo);
+                S.SetOptions(o);
+            }
+        }
+    } undoOff(s, !Insert);
     {
         TSourceUpdateScope update(s, opInsert);
         if (!Insert) {
@@ -198,7 +244,84 @@ void TCustomEasyRichEdit::AssignText(TCustomEasyEdit& Source, bool SelectionOnly
 
 void TCustomEasyRichEdit::LoadFromFile(const std::string& FileName)
 {
-    ImportFromFile(FileName, TEasyImporterClass::Of<TEasyRtfImporter>("TEasyRtfImporter"));
+    ImportFromFile(FileName, RtfImporterClass());
+}
+
+// ---- clipboard and drag -------------------------------------------------------------
+
+void TCustomEasyRichEdit::CopyToClipboard()
+{
+    if (PlainText || BlockMode() != TEasyBlockMode::bmStream || IsBlockEmpty()) {
+        TCustomEasyEdit::CopyToClipboard();
+        return;
+    }
+    TMemoryStream m;
+    SaveToStream(m, true);
+    // Text, the block marker and the RTF in one write: a reader sees all or none.
+    const std::string text = SelText();
+    Clipboard().SetTextAndFormats(text, {TClipboardFormat{EditorBlockMimeType, EditorBlockMarker(1)},
+                                         TClipboardFormat{RtfMimeType, m.DataString()}});
+    SetLastCopiedMode(1);
+}
+
+void TCustomEasyRichEdit::PasteFromClipboard()
+{
+    TCustomEasyRichEditSource& s = RichSource();
+    IClipboardService& board = Clipboard();
+    if (PlainText || s.IsReadOnly() || !board.HasRtf()) {
+        TCustomEasyEdit::PasteFromClipboard();
+        return;
+    }
+    TMemoryStream m;
+    m.WriteString(board.GetRtf());
+    m.SetPosition(0);
+    // Bytes the reader does not take as RTF are pasted as the clipboard's plain text.
+    if (!RtfImporterClass().CanImport(m)) {
+        TCustomEasyEdit::PasteFromClipboard();
+        return;
+    }
+    m.SetPosition(0);
+    SetLastCopiedMode(1);
+    // The block's deletion and the insertion are one change and one undo step.
+    TSourceEditScope scope(s, opInsert);
+    if (BlockMode() != TEasyBlockMode::bmNone && !IsBlockEmpty())
+        ClearSelection();
+    else
+        Unselect();
+    ImportFromStream(m, true, RtfImporterClass());
+}
+
+bool TCustomEasyRichEdit::CopyMoveBlock(bool Move)
+{
+    TCustomEasyRichEditSource& s = RichSource();
+    if (PlainText || BlockMode() != TEasyBlockMode::bmStream || s.IsReadOnly())
+        return TCustomEasyEdit::CopyMoveBlock(Move);
+    ClampBlockToText();
+    const TPoint caret = s.Caret();
+    if (BlockMode() != TEasyBlockMode::bmStream || IsInSelection(caret.X, caret.Y))
+        return TCustomEasyEdit::CopyMoveBlock(Move);
+    TMemoryStream m;
+    SaveToStream(m, true);
+    m.SetPosition(0);
+    const TRect block = BlockRect();
+    TPoint target = caret;
+    // The deletion and the insertion are one change and one undo step.
+    TSourceEditScope scope(s, opBlock);
+    if (Move) {
+        // The target moves with the text the deletion takes away before it.
+        if (target.Y == block.Bottom && target.X >= block.Right) {
+            target.X = block.Left + (target.X - block.Right);
+            target.Y = block.Top;
+        } else if (target.Y > block.Bottom) {
+            target.Y -= block.Bottom - block.Top;
+        }
+        ClearSelection();
+    } else {
+        Unselect();
+    }
+    s.SetCaret(target.X, target.Y);
+    ImportFromStream(m, true, RtfImporterClass());
+    return true;
 }
 
 } // namespace pendrel

@@ -250,8 +250,44 @@ void TEasyRtfExporter::WritePicture(const TCustomEasyEditorObject& Object)
     const TGraphic* graphic = Object.GetGraphic() ? Object.GetGraphic() : Object.Graphic();
     if (!graphic || graphic->Empty())
         return;
-    // Every picture is written as a device-independent bitmap; another graphic is first
-    // drawn on white.
+    static const char* const hex = "0123456789ABCDEF";
+    const auto hexOf = [](std::string_view Bytes) {
+        std::string data;
+        data.reserve(Bytes.size() * 2);
+        for (const char c : Bytes) {
+            const auto u = static_cast<unsigned char>(c);
+            data += hex[u >> 4];
+            data += hex[u & 15];
+        }
+        return data;
+    };
+    if (const auto* metafile = dynamic_cast<const TMetafile*>(graphic)) {
+        // Enhanced: sizes in hundredths of a millimetre from the metafile, all its bytes.
+        // Windows: the object's size in hundredths of a millimetre, the bytes after the
+        // placeable header. A size other than the picture's own goes out as the goal size.
+        const std::string saved = metafile->SavedBytes();
+        std::string word;
+        std::string data;
+        if (metafile->Enhanced()) {
+            word = "emfblip\\picw" + std::to_string(metafile->MMWidth()) + "\\pich" + std::to_string(metafile->MMHeight());
+            data = hexOf(saved);
+        } else {
+            if (saved.size() <= 22)
+                return;
+            word = "wmetafile8\\picw" + std::to_string(MulDiv(Object.Width(), 2540, 96)) + "\\pich" +
+                   std::to_string(MulDiv(Object.Height(), 2540, 96));
+            data = hexOf(std::string_view(saved).substr(22));
+        }
+        if (metafile->Enhanced() && (Object.Width() != metafile->Width() || Object.Height() != metafile->Height()))
+            word += "\\picwgoal" + std::to_string(PixelsToTwips(Object.Width())) + "\\pichgoal" +
+                    std::to_string(PixelsToTwips(Object.Height()));
+        FBody.emplace_back();
+        Out("{\\pict\\" + word + " " + data + "}");
+        FParagraphStarted = false;
+        return;
+    }
+    // Any other picture is written as a device-independent bitmap; a graphic that is no bitmap
+    // is first drawn on white.
     std::unique_ptr<TBitmap> drawn;
     const auto* bitmap = dynamic_cast<const TBitmap*>(graphic);
     if (!bitmap) {
@@ -264,14 +300,7 @@ void TEasyRtfExporter::WritePicture(const TCustomEasyEditorObject& Object)
     const std::string& bytes = s.DataString();
     if (bytes.size() <= 14)
         return;
-    static const char* const hex = "0123456789ABCDEF";
-    std::string data;
-    data.reserve((bytes.size() - 14) * 2);
-    for (size_t i = 14; i < bytes.size(); ++i) {
-        const auto u = static_cast<unsigned char>(bytes[i]);
-        data += hex[u >> 4];
-        data += hex[u & 15];
-    }
+    const std::string data = hexOf(std::string_view(bytes).substr(14));
     // Rows of 24-bit pixels padded to four bytes, as the bitmap writes them.
     const int rowBytes = (bitmap->Width() * 3 + 3) / 4 * 4;
     FBody.emplace_back();

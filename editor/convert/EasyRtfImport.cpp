@@ -327,6 +327,7 @@ void TEasyRtfImporter::ReadPicture()
 {
     int width = -1, height = -1, scaleX = 100, scaleY = 100, goalW = -1, goalH = -1;
     int kind = pwWbitmap;
+    int mapMode = 8;
     std::string data;  // decoded bytes
     int high = -1;     // a first hexadecimal digit waiting for its partner
     bool tooLarge = false;
@@ -353,6 +354,8 @@ void TEasyRtfImporter::ReadPicture()
             case pwDibitmap: case pwEmfblip: case pwJpegblip: case pwMacpict: case pwPmmetafile: case pwPngblip:
             case pwWbitmap: case pwWmetafile:
                 kind = RtfPictureWordIndex(name);
+                if (kind == pwWmetafile && n >= 0)
+                    mapMode = n;
                 break;
             case pwPicw: width = n; break;
             case pwPich: height = n; break;
@@ -380,37 +383,76 @@ void TEasyRtfImporter::ReadPicture()
             }
         }
     }
-    // Only device-independent bitmaps are read; a wbitmap is no DIB, and metafiles and
-    // compressed formats have no graphic class here.
-    if (kind != pwDibitmap || tooLarge || data.size() < 40)
+    if (tooLarge || data.empty())
         return;
-    // The file header the DIB lacks; the pixels start after the info header and the palette.
-    const uint32_t infoSize = ReadLE32(data, 0);
-    if (infoSize < 40 || infoSize > data.size())
+    std::unique_ptr<TGraphic> graphic;
+    if (kind == pwEmfblip || kind == pwWmetafile) {
+        // Metafiles: sizes in hundredths of a millimetre (a Windows metafile in mapping mode 1: pixels).
+        if (kind == pwEmfblip || mapMode != 1) {
+            if (width > 0)
+                width = MulDiv(width, 96, 2540);
+            if (height > 0)
+                height = MulDiv(height, 96, 2540);
+        }
+        std::string file;
+        if (kind == pwWmetafile && width > 0 && height > 0 && !(data.size() >= 4 && ReadLE32(data, 0) == 0x9AC6CDD7u)) {
+            // The placeable header the data lacks, with the picture's size at 96 units per inch
+            // (without a size the metafile's own window gives it).
+            const auto side = [](int V) { return static_cast<uint16_t>(std::clamp(V, 0, 0x7FFF)); };
+            const uint16_t words[10] = {0xCDD7, 0x9AC6, 0, 0, 0, side(width), side(height), 96, 0, 0};
+            uint16_t sum = 0;
+            for (uint16_t w : words) {
+                file += static_cast<char>(w & 0xFF);
+                file += static_cast<char>(w >> 8);
+                sum ^= w;
+            }
+            file += static_cast<char>(sum & 0xFF);
+            file += static_cast<char>(sum >> 8);
+        }
+        file += data;
+        auto metafile = std::make_unique<TMetafile>();
+        try {
+            metafile->LoadFromBytes(file);
+        } catch (const std::exception&) {
+            return;  // a picture that does not read is dropped, never the text
+        }
+        graphic = std::move(metafile);
+    } else if (kind == pwDibitmap) {
+        // A wbitmap is no DIB; compressed formats have no graphic class here.
+        if (data.size() < 40)
+            return;
+        // The file header the DIB lacks; the pixels start after the info header and the palette.
+        const uint32_t infoSize = ReadLE32(data, 0);
+        if (infoSize < 40 || infoSize > data.size())
+            return;
+        const uint32_t bitCount = static_cast<uint8_t>(data[14]) | (static_cast<uint8_t>(data[15]) << 8);
+        uint32_t colours = ReadLE32(data, 32);
+        if (colours == 0 && bitCount <= 8)
+            colours = 1u << bitCount;
+        if (colours > 256)
+            return;
+        const uint64_t offset = 14ull + infoSize + 4ull * colours;
+        if (offset > data.size() + 14)
+            return;
+        std::string file = "BM";
+        PutLE32(file, static_cast<uint32_t>(data.size() + 14));
+        PutLE32(file, 0);
+        PutLE32(file, static_cast<uint32_t>(offset));
+        file += data;
+        auto bitmap = std::make_unique<TBitmap>();
+        try {
+            TMemoryStream s;
+            s.WriteString(file);
+            s.SetPosition(0);
+            bitmap->LoadFromStream(s);
+        } catch (const std::exception&) {
+            return;  // a picture that does not decode is dropped, never the text
+        }
+        graphic = std::move(bitmap);
+    } else {
         return;
-    const uint32_t bitCount = static_cast<uint8_t>(data[14]) | (static_cast<uint8_t>(data[15]) << 8);
-    uint32_t colours = ReadLE32(data, 32);
-    if (colours == 0 && bitCount <= 8)
-        colours = 1u << bitCount;
-    if (colours > 256)
-        return;
-    const uint64_t offset = 14ull + infoSize + 4ull * colours;
-    if (offset > data.size() + 14)
-        return;
-    std::string file = "BM";
-    PutLE32(file, static_cast<uint32_t>(data.size() + 14));
-    PutLE32(file, 0);
-    PutLE32(file, static_cast<uint32_t>(offset));
-    file += data;
-    TBitmap bitmap;
-    try {
-        TMemoryStream s;
-        s.WriteString(file);
-        s.SetPosition(0);
-        bitmap.LoadFromStream(s);
-    } catch (const std::exception&) {
-        return;  // a picture that does not decode is dropped, never the text
     }
+    const TGraphic& bitmap = *graphic;
     if (bitmap.Empty())
         return;
     // The goal sizes (twips) win over the picture's own; both times the scales.
@@ -429,7 +471,7 @@ void TEasyRtfImporter::ReadPicture()
     const int w = std::clamp(MulDiv(width, scaleX, 100), 1, MaxPictureSide);
     const int h = std::clamp(MulDiv(height, scaleY, 100), 1, MaxPictureSide);
     TCustomEasyEditorObject object;
-    object.SetGraphic(&bitmap);
+    object.SetGraphic(graphic.get());
     object.SetWidth(w);
     object.SetHeight(h);
     object.SetStretch(!(scaleX == 100 && scaleY == 100 && w == bitmap.Width() && h == bitmap.Height()));

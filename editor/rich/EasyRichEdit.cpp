@@ -560,6 +560,8 @@ TEasyGraphicObject* TCustomEasyRichEdit::InsertObject(const std::string& FileNam
             obj = std::make_unique<TEasyIconObject>(this);
         else if (dynamic_cast<const TBitmap*>(Graphic))
             obj = std::make_unique<TEasyBitmapObject>(this);
+        else if (dynamic_cast<const TMetafile*>(Graphic))
+            obj = std::make_unique<TEasyMetaFileObject>(this);
         else
             throw EInvalidGraphic("Unknown picture format");
         obj->Picture().Assign(Graphic);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <unordered_map>
 
 #include "editor/render/EasyRuler.h"
 #include "editor/rich/EasyRichObjects.h"
@@ -130,6 +131,10 @@ public:
     void LoadFromFile(const std::string& FileName);
     void SaveToStream(TStream& Stream, bool SelectionOnly);
     void SaveToFile(const std::string& FileName);
+    // Rich text crosses the clipboard and drags as RTF (plain text with PlainText).
+    void CopyToClipboard() override;
+    void PasteFromClipboard() override;
+    bool CopyMoveBlock(bool Move) override;
     // The importers' sink: text with its format, an object, or a paragraph.
     void AddImportedText(const std::string& Text, TCustomEasyEditorAttributes* Attributes,
                          TCustomEasyEditorObject* Object, TCustomEasyParagraph* Paragraph);
@@ -148,6 +153,8 @@ protected:
     bool FLoading = false;
     bool FImporting = false;
     bool FHyperlinking = false;
+    // Table indices of the formats met during the running import, by a key of their fields.
+    std::unordered_map<std::string, uint16_t> FImportFormats;
 
 private:
     void Init();

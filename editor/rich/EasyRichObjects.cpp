@@ -78,7 +78,9 @@ void TEasyGraphicObject::Paint(TCanvas& Canvas, const TRect& Rect, TColor Select
     }
     const int w = Stretch() ? Width() : FGraphic->Width();
     const int h = Stretch() ? Height() : FGraphic->Height();
-    const TRect target{Origin.X, Origin.Y, Origin.X + w, Origin.Y + h};
+    // A metafile's rectangle is one pixel larger on the right and at the bottom.
+    const int grow = dynamic_cast<const TMetafile*>(FGraphic.get()) ? 1 : 0;
+    const TRect target{Origin.X, Origin.Y, Origin.X + w + grow, Origin.Y + h + grow};
     // A selected picture is drawn inverted.
     const TBitmap& bmp = Selected ? InvertedBitmap() : GetBitmap();
     if (Stretch())
@@ -102,6 +104,11 @@ void TEasyGraphicObject::Paint(TCanvas& Canvas, const TRect& Rect, TColor Select
 
 TEasyBitmapObject::TEasyBitmapObject(IEasyRichFormatOwner* Editor)
     : TEasyGraphicObject(Editor, TGraphicClass::Of<TBitmap>("TBitmap"))
+{
+}
+
+TEasyMetaFileObject::TEasyMetaFileObject(IEasyRichFormatOwner* Editor)
+    : TEasyGraphicObject(Editor, TGraphicClass::Of<TMetafile>("TMetafile"))
 {
 }
 
@@ -133,6 +140,11 @@ std::vector<TEasyObjectClass>& Registry()
         c.push_back({"TEasyBitmapObject", [](std::string_view E) { return UpperCase(E) == ".BMP"; },
                      [](IEasyRichFormatOwner* Ed) -> std::unique_ptr<TEasyGraphicObject> {
                          return std::make_unique<TEasyBitmapObject>(Ed);
+                     }});
+        c.push_back({"TEasyMetaFileObject",
+                     [](std::string_view E) { return UpperCase(E) == ".EMF" || UpperCase(E) == ".WMF"; },
+                     [](IEasyRichFormatOwner* Ed) -> std::unique_ptr<TEasyGraphicObject> {
+                         return std::make_unique<TEasyMetaFileObject>(Ed);
                      }});
         c.push_back({"TEasyIconObject", [](std::string_view E) { return UpperCase(E) == ".ICO"; },
                      [](IEasyRichFormatOwner* Ed) -> std::unique_ptr<TEasyGraphicObject> {

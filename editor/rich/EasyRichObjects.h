@@ -63,6 +63,13 @@ public:
     std::string ClassName() const override { return "TEasyBitmapObject"; }
 };
 
+// A Windows or enhanced metafile (".wmf", ".emf").
+class TEasyMetaFileObject : public TEasyGraphicObject {
+public:
+    explicit TEasyMetaFileObject(IEasyRichFormatOwner* Editor = nullptr);
+    std::string ClassName() const override { return "TEasyMetaFileObject"; }
+};
+
 class TEasyIconObject : public TEasyGraphicObject {
 public:
     explicit TEasyIconObject(IEasyRichFormatOwner* Editor = nullptr);
@@ -85,7 +92,7 @@ struct TEasyObjectClass {
     std::function<std::unique_ptr<TEasyGraphicObject>(IEasyRichFormatOwner* Editor)> Create;
 };
 
-// Registered in the order bitmap, icon when first asked for.
+// Registered in the order bitmap, metafile, icon when first asked for.
 void RegisterObjectClass(TEasyObjectClass Class);
 // The last registered class that loads Extension (".bmp"), or nullptr.
 const TEasyObjectClass* FindObjectClass(std::string_view Extension);

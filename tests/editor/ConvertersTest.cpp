@@ -18,6 +18,7 @@
 #include "editor/syntax/EasyParser.h"
 #include "editor/view/EasyEditor.h"
 #include "platform/EditorHost.h"
+#include "tests/platform/MetafileSamples.h"
 
 namespace pendrel {
 namespace {
@@ -504,6 +505,76 @@ TEST(HtmlExport, Pieces)
     EXPECT_NE(e.find("<title>&lt;b&gt;</title>"), std::string::npos) << e;
 }
 
+// Pictures go only into "<document>_files": a name reaching outside stays inside, an empty object writes
+// no file (the user's photo beside the page is untouched), clashes are numbered; the page reads back.
+TEST(HtmlExport, PicturesInTheFilesFolder)
+{
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / ("pendrel_html_pictures_" + std::to_string(::getpid()));
+    fs::remove_all(dir);
+    fs::create_directories(dir / "doc");
+    std::ofstream(dir / "doc" / "photo.jpg") << "mine";
+    const std::string page = (dir / "doc" / "page.html").string();
+    TBitmap red(4, 3);
+    red.Canvas().Brush().SetColor(0x0000FF);
+    red.Canvas().FillRect({0, 0, 4, 3});
+    TBitmap empty;
+    TMetafile meta;
+    meta.LoadFromBytes(metafiletest::SampleWmf(true));
+    TMemoryStream s;
+    {
+        TFont font;
+        TEasyHtmlExporter e(s, font);
+        e.FileName = page;
+        const auto object = [&](TGraphic* G, const std::string& Name, bool Stretch) {
+            TCustomEasyEditorObject o;
+            o.SetGraphic(G);
+            o.SetName(Name);
+            o.SetWidth(Stretch ? 8 : G->Width());
+            o.SetHeight(Stretch ? 6 : G->Height());
+            o.SetStretch(Stretch);
+            e.WriteText("", nullptr, &o);
+        };
+        e.WriteParagraph(nullptr, false);
+        object(&red, "../evil.bmp", false);
+        object(&empty, "photo.jpg", false);
+        object(&red, "sub\\.pic ture.png", true);
+        object(&red, "pic_ture.bmp", false);
+        object(&meta, "/abs/m.wmf", false);
+        e.Finish();
+    }
+    const std::string html = s.DataString();
+    for (const char* img : {"<img src=\"page_files/evil.bmp\">", "<img src=\"photo.jpg\">",
+                            "<img width=\"8\" height=\"6\" src=\"page_files/pic_ture.bmp\">",
+                            "<img src=\"page_files/pic_ture-1.bmp\">", "<img src=\"page_files/m.wmf\">"})
+        EXPECT_NE(html.find(img), std::string::npos) << img << "\n" << html;
+    EXPECT_FALSE(fs::exists(dir / "evil.bmp"));
+    EXPECT_FALSE(fs::exists(dir / "doc" / "evil.bmp"));
+    EXPECT_EQ(LoadFileBytes((dir / "doc" / "photo.jpg").string()), "mine");
+    EXPECT_FALSE(fs::exists(dir / "doc" / "page_files" / "photo.jpg"));
+    for (const char* f : {"evil.bmp", "pic_ture.bmp", "pic_ture-1.bmp", "m.wmf"})
+        EXPECT_TRUE(fs::is_regular_file(dir / "doc" / "page_files" / f)) << f;
+    EXPECT_EQ(LoadFileBytes((dir / "doc" / "page_files" / "m.wmf").string()), metafiletest::SampleWmf(true));
+
+    // Read back: each picture that has a file becomes an object naming it.
+    std::vector<std::string> files;
+    TEasyHtmlImporter importer;
+    importer.FileName = page;
+    importer.AddTextSink = [&](const std::string&, TCustomEasyEditorAttributes*, TCustomEasyEditorObject* O,
+                               TCustomEasyParagraph*) {
+        if (O)
+            files.push_back(O->FileName());
+    };
+    TMemoryStream in;
+    in.WriteString(html);
+    in.SetPosition(0);
+    importer.Import(in);
+    ASSERT_EQ(files.size(), 5u);  // photo.jpg beside the page is a regular file too
+    EXPECT_EQ(files[0], (dir / "doc" / "page_files" / "evil.bmp").string());
+    EXPECT_EQ(files[4], (dir / "doc" / "page_files" / "m.wmf").string());
+    fs::remove_all(dir);
+}
+
 // ---- HTML reader ---------------------------------------------------------------------------
 TEST(HtmlImport, Text)
 {
@@ -768,12 +839,109 @@ TEST(RtfRoundTrip, Dibitmap)
     }
 }
 
+// Metafiles go out as wmetafile8 (records after the placeable header) and emfblip (all bytes) and read
+// back as metafiles of the same size that draw the same; a second save is identical.
+TEST(RtfRoundTrip, Metafiles)
+{
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        const char* Word;
+        int Width, Height;
+    } const cases[] = {
+        {"wmf", metafiletest::SampleWmf(true), "{\\pict\\wmetafile8\\picw2646\\pich2117 ", 100, 80},
+        {"emf", metafiletest::SampleEmf(), "{\\pict\\emfblip\\picw2646\\pich2117 ", 100, 80},
+        {"emf resized", metafiletest::SampleEmf(), "{\\pict\\emfblip\\picw2646\\pich2117\\picwgoal751\\pichgoal601 ",
+         50, 40},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TMetafile source;
+        source.LoadFromBytes(c.Bytes);
+        const auto save = [&](const TGraphic& G, int W, int H) {
+            TMemoryStream s;
+            TFont font;
+            TEasyRtfExporter e(s, font);
+            TCustomEasyEditorObject object;
+            object.SetGraphic(const_cast<TGraphic*>(&G));
+            object.SetWidth(W);
+            object.SetHeight(H);
+            e.WriteParagraph(nullptr, false);
+            e.WriteText("x", nullptr, nullptr);
+            e.WriteText("", nullptr, &object);
+            e.Finish();
+            return s.DataString();
+        };
+        const std::string rtf = save(source, c.Width, c.Height);
+        EXPECT_NE(rtf.find(c.Word), std::string::npos) << rtf.substr(0, 400);
+        std::unique_ptr<TMetafile> read;
+        int w = 0, h = 0;
+        bool stretch = false;
+        TEasyRtfImporter importer;
+        importer.AddTextSink = [&](const std::string&, TCustomEasyEditorAttributes*, TCustomEasyEditorObject* O,
+                                   TCustomEasyParagraph*) {
+            if (!O)
+                return;
+            const auto* m = dynamic_cast<const TMetafile*>(O->Graphic());
+            ASSERT_NE(m, nullptr);
+            read = std::make_unique<TMetafile>();
+            read->Assign(m);
+            w = O->Width();
+            h = O->Height();
+            stretch = O->Stretch();
+        };
+        TMemoryStream in;
+        in.WriteString(rtf);
+        in.SetPosition(0);
+        importer.Import(in);
+        ASSERT_NE(read, nullptr);
+        EXPECT_EQ(w, c.Width);
+        EXPECT_EQ(h, c.Height);
+        EXPECT_EQ(stretch, c.Width != 100);
+        EXPECT_EQ(read->Enhanced(), source.Enhanced());
+        EXPECT_EQ(read->Width(), 100);
+        EXPECT_EQ(read->Height(), 80);
+        const std::string saved = read->SavedBytes();
+        if (!read->Enhanced()) {
+            // The reader's placeable header: key, box 0,0,100,80 at 96 per inch, XOR checksum.
+            uint16_t sum = 0;
+            for (size_t i = 0; i < 20; i += 2)
+                sum ^= static_cast<uint16_t>(static_cast<uint8_t>(saved[i]) | (static_cast<uint8_t>(saved[i + 1]) << 8));
+            EXPECT_EQ(sum, static_cast<uint16_t>(static_cast<uint8_t>(saved[20]) | (static_cast<uint8_t>(saved[21]) << 8)));
+            EXPECT_EQ(saved.substr(22), c.Bytes.substr(22));
+        } else {
+            EXPECT_EQ(saved, c.Bytes);
+        }
+        TBitmap target(100, 80);
+        read->Draw(target.Canvas(), {0, 0, 100, 80});
+        EXPECT_EQ(ColorToRGB(target.Pixel(15, 15)) & 0xFFFFFF, 0x0000FF);
+        EXPECT_EQ(ColorToRGB(target.Pixel(50, 20)) & 0xFFFFFF, 0xFF0000);
+        EXPECT_EQ(save(*read, w, h), rtf);
+    }
+}
+
+// A metafile that does not read is dropped; the text stays.
+TEST(RtfImport, BrokenMetafilesDropped)
+{
+    for (const char* in : {"{\\rtf1 a{\\pict\\emfblip\\picw2\\pich2 0100000058}b}",
+                           "{\\rtf1 a{\\pict\\wmetafile8\\picw2\\pich2 0300090000}b}"}) {
+        Recorder r;
+        TEasyRtfImporter imp;
+        imp.AddTextSink = r.Sink();
+        TMemoryStream s;
+        s.WriteString(in);
+        s.SetPosition(0);
+        imp.Import(s);
+        EXPECT_EQ(r.Text(), "ab") << in;
+        EXPECT_EQ(r.Objects, 0) << in;
+    }
+}
+
 // Pictures the reader does not take are dropped whole; broken bitmaps too; the text stays.
 TEST(RtfImport, PicturesDropped)
 {
     const char* const inputs[] = {
         "{\\rtf1 a{\\pict\\wbitmap0\\picw2\\pich2 0000000000}b}",
-        "{\\rtf1 a{\\pict\\wmetafile8\\picw2\\pich2 0100090000}b}",
         "{\\rtf1 a{\\pict\\dibitmap0 28000000ffffff7f}b}",
         "{\\rtf1 a{\\pict\\dibitmap0 zz{\\*\\blipuid 1234}}b}",
     };

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+#include "tests/platform/MetafileSamples.h"
+
 using namespace pendrel;
 namespace fs = std::filesystem;
 
@@ -75,6 +77,7 @@ TEST(RichObjects, ClassesByExtension)
         const char* cls;
     };
     const Case cases[] = {{".bmp", "TEasyBitmapObject"}, {".BMP", "TEasyBitmapObject"}, {".Ico", "TEasyIconObject"},
+                          {".wmf", "TEasyMetaFileObject"}, {".EMF", "TEasyMetaFileObject"},
                           {".xyz", nullptr},         {"", nullptr},                  {".bmpx", nullptr}};
     for (const auto& c : cases) {
         const TEasyObjectClass* k = FindObjectClass(c.ext);
@@ -275,5 +278,31 @@ TEST(RichObjects, InsertingPictures)
     while (edit.RichSource().CanUndo())
         edit.RichSource().Undo();
     EXPECT_EQ(edit.RichSource().GetRawText(0), "ab");
+    fs::remove_all(dir);
+}
+
+TEST(RichObjects, MetafilePicturesInsertAndPaint)
+{
+    const fs::path dir = TempDir();
+    std::ofstream(dir / "shapes.wmf", std::ios::binary) << metafiletest::SampleWmf(true);
+    std::ofstream(dir / "shapes.emf", std::ios::binary) << metafiletest::SampleEmf();
+    for (const char* name : {"shapes.wmf", "shapes.emf"}) {
+        SCOPED_TRACE(name);
+        TEasyRichEdit edit;
+        auto* pic = edit.InsertImageFromFile((dir / name).string());
+        ASSERT_NE(pic, nullptr);
+        EXPECT_EQ(pic->ClassName(), "TEasyMetaFileObject");
+        EXPECT_EQ(pic->Width(), 100);
+        EXPECT_EQ(pic->Height(), 80);
+        TBitmap target(120, 100);
+        pic->Paint(target.Canvas(), {0, 0, 120, 100}, clBlack, clWhite, false, false, {10, 10});
+        EXPECT_EQ(ColorToRGB(target.Pixel(25, 25)) & 0xFFFFFF, 0x0000FF);  // red rectangle
+        EXPECT_EQ(ColorToRGB(target.Pixel(60, 30)) & 0xFFFFFF, 0xFF0000);  // blue ellipse
+        EXPECT_EQ(ColorToRGB(target.Pixel(84, 24)) & 0xFFFFFF, 0x00FF00);  // the bitmap patch
+        // A graphic copied from another object keeps its class.
+        auto* copy = edit.InsertGraphic(*pic->GetGraphic(), "copy");
+        ASSERT_NE(copy, nullptr);
+        EXPECT_EQ(copy->ClassName(), "TEasyMetaFileObject");
+    }
     fs::remove_all(dir);
 }
