@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <typeinfo>
 
 #include <sys/mman.h>
@@ -132,20 +133,33 @@ struct TEasyStrings::TBlock {
     size_t size() const { return Rec.size(); }
     void MakeTok() { Tok.resize(Rec.size()); }
     void MakeRare() { Rare.resize(Rec.size()); }
-    // Count default entries before Pos (the value slots move, they are not copied).
-    template <class V>
-    static void OpenIn(V& Values, size_t Pos, size_t Count)
+    // Count empty value slots before Pos. The slots own no more than a pointer, so they are
+    // relocated as bytes: the opened places are then made empty without releasing anything.
+    static void OpenTok(std::vector<TLineTok>& Values, size_t Pos, size_t Count)
     {
-        Values.resize(Values.size() + Count);
-        std::rotate(Values.begin() + static_cast<std::ptrdiff_t>(Pos), Values.end() - static_cast<std::ptrdiff_t>(Count),
-                    Values.end());
+        const size_t old = Values.size();
+        Values.resize(old + Count);
+        TLineTok* v = Values.data();
+        std::memmove(static_cast<void*>(v + Pos + Count), static_cast<const void*>(v + Pos), (old - Pos) * sizeof(TLineTok));
+        for (size_t i = Pos; i < Pos + Count; ++i)
+            new (static_cast<void*>(v + i)) TLineTok();
+    }
+    // Drops the slots [From, To), which hold nothing (their values were given back).
+    static void EraseTok(std::vector<TLineTok>& Values, size_t From, size_t To)
+    {
+        const size_t n = To - From;
+        TLineTok* v = Values.data();
+        std::memmove(static_cast<void*>(v + From), static_cast<const void*>(v + To), (Values.size() - To) * sizeof(TLineTok));
+        for (size_t i = Values.size() - n; i < Values.size(); ++i)
+            new (static_cast<void*>(v + i)) TLineTok();
+        Values.resize(Values.size() - n);
     }
     // Count default lines before Pos.
     void Open(size_t Pos, size_t Count)
     {
         Rec.insert(Rec.begin() + static_cast<std::ptrdiff_t>(Pos), Count, TLineRec{});
         if (!Tok.empty())
-            OpenIn(Tok, Pos, Count);
+            OpenTok(Tok, Pos, Count);
         if (!Rare.empty())
             Rare.insert(Rare.begin() + static_cast<std::ptrdiff_t>(Pos), Count, TLineRare{});
     }
@@ -157,7 +171,8 @@ struct TEasyStrings::TBlock {
                 V.erase(V.begin() + static_cast<std::ptrdiff_t>(From), V.begin() + static_cast<std::ptrdiff_t>(To));
         };
         cut(Rec);
-        cut(Tok);
+        if (!Tok.empty())
+            EraseTok(Tok, From, To);
         cut(Rare);
     }
     // Moves the lines from Pos on to the end of Other.
@@ -280,6 +295,10 @@ void TEasyStrings::OpenLines(int Index, size_t Count)
         FLastBlock = 0;
     }
     TPlace p = Index == FCount ? TPlace{FBlocks.size() - 1, FBlocks.back()->size()} : Locate(Index);
+    // A place at a block's start is also the end of the block before: lines appended there
+    // move nothing, so a run of single inserts at one place stays cheap.
+    if (p.Offset == 0 && p.Block > 0 && FBlocks[p.Block - 1]->size() + Count <= BlockLines)
+        p = {p.Block - 1, FBlocks[p.Block - 1]->size()};
     TBlock* block = FBlocks[p.Block].get();
     if (block->size() + Count <= BlockLines) {
         block->Open(p.Offset, Count);
@@ -531,6 +550,77 @@ void TEasyStrings::DeleteLines(int Index, int Count)
     Changing();
     RemoveLines(Index, static_cast<size_t>(Count));
     ShiftHidden(Index, -Count);
+    RecordChange(Index, AllToEnd);
+    Changed();
+}
+
+void TEasyStrings::SplitLine(int Index, size_t Offset)
+{
+    if (!Valid(Index))
+        return;
+    if (FCount == INT_MAX)
+        throw EEasyEditError("Too many lines");
+    Changing();
+    GrowFor(static_cast<size_t>(FCount) + 1);
+    OpenLines(Index + 1, 1);
+    TLineRec& head = Rec(Index);
+    TLineRec& tail = Rec(Index + 1);
+    const bool moved = Offset < head.Length;
+    if (moved) {
+        if (Offset == 0) {
+            tail.Text = head.Text;
+            tail.Length = head.Length;
+            tail.Bits = static_cast<uint8_t>(tail.Bits | (head.Bits & (bSliced | bOwned)));
+            head.Text = nullptr;
+            head.Length = 0;
+            head.Bits = static_cast<uint8_t>(head.Bits & ~(bSliced | bOwned));
+        } else {
+            StoreText(tail, std::string(head.Text + Offset, head.Length - Offset));
+            // The head keeps its text where it is, unless that would hold on to a much larger block.
+            if (Offset < head.Length / 2 && (head.Bits & bOwned))
+                StoreText(head, std::string(head.Text, Offset));
+            else
+                head.Length = static_cast<uint32_t>(Offset);
+        }
+    }
+    ShiftHidden(Index + 1, 1);
+    RecordChange(moved ? Index : Index + 1, AllToEnd);
+    Changed();
+}
+
+void TEasyStrings::MergeWithNext(int Index, size_t Keep, size_t Pad)
+{
+    if (!Valid(Index) || !Valid(Index + 1))
+        return;
+    {
+        const TLineRec& head = Rec(Index);
+        const TLineRec& next = Rec(Index + 1);
+        CheckLength(std::min<size_t>(Keep, head.Length) + Pad + next.Length);
+    }
+    Changing();
+    TLineRec& head = Rec(Index);
+    TLineRec& next = Rec(Index + 1);
+    Keep = std::min<size_t>(Keep, head.Length);
+    if (Keep == 0 && Pad == 0) {
+        ReleaseText(head);
+        head.Text = next.Text;
+        head.Length = next.Length;
+        head.Bits = static_cast<uint8_t>(head.Bits | (next.Bits & (bSliced | bOwned)));
+        next.Text = nullptr;
+        next.Length = 0;
+        next.Bits = static_cast<uint8_t>(next.Bits & ~(bSliced | bOwned));
+    } else if (Pad == 0 && next.Length == 0) {
+        head.Length = static_cast<uint32_t>(Keep);
+    } else {
+        std::string joined;
+        joined.reserve(Keep + Pad + next.Length);
+        joined.append(head.Text ? head.Text : "", Keep);
+        joined.append(Pad, ' ');
+        joined.append(next.Text ? next.Text : "", next.Length);
+        StoreText(head, std::move(joined));
+    }
+    RemoveLines(Index + 1, 1);
+    ShiftHidden(Index + 1, -1);
     RecordChange(Index, AllToEnd);
     Changed();
 }
