@@ -124,6 +124,23 @@ void TEasyNotifierList::Notify(TObject* Sender, intptr_t Param)
     // Walk over a copy of the entries: a listener may add or remove entries. Removed
     // procedures are kept alive until the outermost notification ends, so the copy holds
     // plain pointers; a few listeners (the usual case) fit on the stack.
+    if (FItems.size() == 1) {
+        // One listener (the usual case): nothing to copy; a procedure removed meanwhile lives on.
+        const TEasyNotifyProc* proc = FItems[0].Proc.get();
+        if (!proc || !*proc)
+            return;
+        ++FNotifying;
+        struct TDepth {
+            TEasyNotifierList& List;
+            ~TDepth()
+            {
+                if (--List.FNotifying == 0)
+                    List.FRetired.clear();
+            }
+        } depth{*this};
+        (*proc)(Sender, Param);
+        return;
+    }
     using TCall = std::pair<TObject*, const TEasyNotifyProc*>;
     constexpr size_t Inline = 8;
     std::array<TCall, Inline> local;

@@ -425,7 +425,11 @@ void TCustomEasyEditSource::DoMoveCaretBy(int DX, int DY, bool Placement)
         // Lines below the end are made on the first edit there: keep that bounded.
         dy = count + EasyMaxCaretColumn - y;
     }
-    int64_t len = LineLength(static_cast<int>(y + dy));
+    // A line's display length is at least its character count: only a caret past that needs
+    // the length (which walks a long line).
+    const int64_t len = x + dx > static_cast<int64_t>(FStrings->RawView(static_cast<int>(y + dy)).size())
+                            ? LineLength(static_cast<int>(y + dy))
+                            : x + dx;
     if (x + dx > len) {
         if (!FOptions.Contains(S::srBeyondEol)) {
             dx = len - x;
@@ -537,23 +541,23 @@ void TCustomEasyEditSource::InsertTextAt(const std::string& Text, const std::vec
     int o = 0;
     int w = 0;
     const size_t index = static_cast<size_t>(std::max(CharIndex(old, FCaret.X, o, w), 0));
-    std::string s;
-    s.reserve(Text.size() + static_cast<size_t>(o));
-    s.append(static_cast<size_t>(o), ' ');
-    s += Text;
     const size_t pad = old.size() < index ? index - old.size() : 0;
-    // The new line is built in one pass (a long line is copied once).
-    std::string line;
-    line.reserve(old.size() + pad + s.size());
-    line.append(old.substr(0, std::min(index, old.size())));
-    line.append(pad, ' ');
-    line += s;
-    if (index < old.size())
-        line.append(old.substr(index));
-    const int n = ClampInt(static_cast<int64_t>(s.size()), 0, INT_MAX);
-    const size_t newLength = line.size();
+    const size_t inserted = static_cast<size_t>(o) + Text.size();
+    const int n = ClampInt(static_cast<int64_t>(inserted), 0, INT_MAX);
+    const size_t newLength = old.size() + pad + inserted;
     BeforeTextChange(static_cast<int>(index), y, Data, n, 1);
-    StoreLine(y, std::move(line));
+    // The new line is built in one pass into its own allocation (a long line is copied once);
+    // blanks inside a tab (o) come before the text, padding up to the caret (pad) before both.
+    const std::string_view head = old.substr(0, std::min(index, old.size()));
+    const std::string_view tail = old.substr(std::min(index, old.size()));
+    if (o > 0) {
+        std::string s(static_cast<size_t>(o), ' ');
+        s += Text;
+        FStrings->StoreParts(y, head, pad, s, tail);
+    } else {
+        FStrings->StoreParts(y, head, pad, Text, tail);
+    }
+    FStrings->SetFlags(y, static_cast<uint8_t>(FStrings->GetFlags(y) & ~lfCharDataValid));
     AfterTextChange(static_cast<int>(index), y, 1);
     NotifyLinesChanged(y, y);
     const bool endChanged = ReparseEdited(y);
@@ -613,7 +617,7 @@ void TCustomEasyEditSource::DeleteText(int Count)
     TCounterGuard internal(InternalEdit);
     TUpdateGuard bracket(*this, opDelete);
     const int y = FCaret.Y;
-    std::string line = GetRawText(y);
+    const std::string_view line = FStrings->RawView(y);
     const int64_t len = static_cast<int64_t>(line.size());
     const int64_t index = std::max(CharIndex(line, FCaret.X, o, w), 0);
     int64_t count = Count;
@@ -634,7 +638,7 @@ void TCustomEasyEditSource::DeleteText(int Count)
     const int n = static_cast<int>(count);
     if (FOptions.Contains(S::srAllowUndo)) {
         auto rec = std::make_unique<TEasyChangeRecord>();
-        rec->Text = line.substr(static_cast<size_t>(index), static_cast<size_t>(n));
+        rec->Text = std::string(line.substr(static_cast<size_t>(index), static_cast<size_t>(n)));
         const TEasyCharData data = FStrings->GetCharData(y);
         if (data.size() >= static_cast<size_t>(index + n))
             rec->CharData.assign(data.begin() + index, data.begin() + index + n);
@@ -642,9 +646,14 @@ void TCustomEasyEditSource::DeleteText(int Count)
         rec->Y = y;
         AddUndo(ukDelete, 0, 0, std::move(rec));
     }
-    line.erase(static_cast<size_t>(index), static_cast<size_t>(n));
     BeforeTextChange(static_cast<int>(index), y, nullptr, n, 2);
-    StoreLine(y, std::move(line));
+    {
+        // Head and tail go together in one allocation, or in place in a long line's own text.
+        const std::string_view now = FStrings->RawView(y);
+        FStrings->StoreParts(y, now.substr(0, static_cast<size_t>(index)), 0, std::string_view(),
+                             now.substr(static_cast<size_t>(index + n)));
+        FStrings->SetFlags(y, static_cast<uint8_t>(FStrings->GetFlags(y) & ~lfCharDataValid));
+    }
     AfterTextChange(static_cast<int>(index), y, 2);
     NotifyLinesChanged(y, y);
     const bool endChanged = ReparseEdited(y);

@@ -18,6 +18,20 @@ namespace pendrel {
 namespace {
 
 constexpr int AllToEnd = INT_MAX;
+// A line record bit beside the header's: the own text has room behind it, its capacity kept
+// in the word before the text (long lines, so that a typed character moves only the tail).
+constexpr uint8_t bRoomy = 4;
+// Own texts at least this long are allocated with room.
+constexpr size_t RoomyLength = size_t{1} << 16;
+
+size_t RoomOf(const char* Text) { return *reinterpret_cast<const size_t*>(Text - sizeof(size_t)); }
+
+char* NewRoomyText(size_t Capacity)
+{
+    char* block = new char[Capacity + sizeof(size_t)];
+    *reinterpret_cast<size_t*>(block) = Capacity;
+    return block + sizeof(size_t);
+}
 
 } // namespace
 
@@ -157,6 +171,13 @@ struct TEasyStrings::TBlock {
     // Count default lines before Pos.
     void Open(size_t Pos, size_t Count)
     {
+        // A block that grows line by line takes its full room at once.
+        if (Rec.capacity() < Rec.size() + Count) {
+            const size_t room = std::max(Rec.size() + Count, BlockLines);
+            Rec.reserve(room);
+            if (!Tok.empty())
+                Tok.reserve(room);
+        }
         Rec.insert(Rec.begin() + static_cast<std::ptrdiff_t>(Pos), Count, TLineRec{});
         if (!Tok.empty())
             OpenTok(Tok, Pos, Count);
@@ -337,10 +358,12 @@ void TEasyStrings::ReleaseText(TLineRec& Rec)
     if (Rec.Bits & bSliced) {
         if (--FBlockRefs == 0)
             FBlock.reset();
+    } else if (Rec.Bits & bRoomy) {
+        delete[] (Rec.Text - sizeof(size_t));
     } else if (Rec.Bits & bOwned) {
         delete[] Rec.Text;
     }
-    Rec.Bits = static_cast<uint8_t>(Rec.Bits & ~(bSliced | bOwned));
+    Rec.Bits = static_cast<uint8_t>(Rec.Bits & ~(bSliced | bOwned | bRoomy));
     Rec.Text = nullptr;
     Rec.Length = 0;
 }
@@ -449,6 +472,56 @@ void TEasyStrings::Store(int Index, std::string S)
     if (OnLineText)
         OnLineText(this, S, true);
     StoreText(Rec(Index), std::move(S));
+    RecordChange(Index, Index);
+    Changed();
+}
+
+void TEasyStrings::StoreParts(int Index, std::string_view A, size_t Blanks, std::string_view B, std::string_view C)
+{
+    if (!Valid(Index))
+        return;
+    const size_t size = A.size() + Blanks + B.size() + C.size();
+    CheckLength(size);
+    Changing();
+    {
+        // A head and tail of the line's own text with room: the tail moves, the rest is written
+        // in place (B must not lie in that text).
+        TLineRec& rec = Rec(Index);
+        const char* t = rec.Text;
+        if ((rec.Bits & bRoomy) && A.data() == t && C.data() + C.size() == t + rec.Length &&
+            C.data() >= t + A.size() && size <= RoomOf(t) &&
+            (B.empty() || B.data() + B.size() <= t || B.data() >= t + RoomOf(t))) {
+            char* w = const_cast<char*>(t);
+            std::memmove(w + A.size() + Blanks + B.size(), C.data(), C.size());
+            std::memset(w + A.size(), ' ', Blanks);
+            if (!B.empty())
+                std::memcpy(w + A.size() + Blanks, B.data(), B.size());
+            rec.Length = static_cast<uint32_t>(size);
+            RecordChange(Index, Index);
+            Changed();
+            return;
+        }
+    }
+    // The parts may lie in the line's own text: the new text is complete before the old goes.
+    const bool roomy = size >= RoomyLength;
+    char* text = size == 0 ? nullptr : roomy ? NewRoomyText(size + std::max<size_t>(size / 16, 4096)) : new char[size];
+    if (size > 0) {
+        char* p = text;
+        std::memcpy(p, A.data(), A.size());
+        p += A.size();
+        std::memset(p, ' ', Blanks);
+        p += Blanks;
+        std::memcpy(p, B.data(), B.size());
+        p += B.size();
+        std::memcpy(p, C.data(), C.size());
+    }
+    TLineRec& rec = Rec(Index);
+    ReleaseText(rec);
+    if (text) {
+        rec.Text = text;
+        rec.Length = static_cast<uint32_t>(size);
+        rec.Bits = static_cast<uint8_t>(rec.Bits | (roomy ? bRoomy : bOwned));
+    }
     RecordChange(Index, Index);
     Changed();
 }
@@ -570,14 +643,14 @@ void TEasyStrings::SplitLine(int Index, size_t Offset)
         if (Offset == 0) {
             tail.Text = head.Text;
             tail.Length = head.Length;
-            tail.Bits = static_cast<uint8_t>(tail.Bits | (head.Bits & (bSliced | bOwned)));
+            tail.Bits = static_cast<uint8_t>(tail.Bits | (head.Bits & (bSliced | bOwned | bRoomy)));
             head.Text = nullptr;
             head.Length = 0;
-            head.Bits = static_cast<uint8_t>(head.Bits & ~(bSliced | bOwned));
+            head.Bits = static_cast<uint8_t>(head.Bits & ~(bSliced | bOwned | bRoomy));
         } else {
             StoreText(tail, std::string(head.Text + Offset, head.Length - Offset));
             // The head keeps its text where it is, unless that would hold on to a much larger block.
-            if (Offset < head.Length / 2 && (head.Bits & bOwned))
+            if (Offset < head.Length / 2 && (head.Bits & (bOwned | bRoomy)))
                 StoreText(head, std::string(head.Text, Offset));
             else
                 head.Length = static_cast<uint32_t>(Offset);
@@ -605,10 +678,10 @@ void TEasyStrings::MergeWithNext(int Index, size_t Keep, size_t Pad)
         ReleaseText(head);
         head.Text = next.Text;
         head.Length = next.Length;
-        head.Bits = static_cast<uint8_t>(head.Bits | (next.Bits & (bSliced | bOwned)));
+        head.Bits = static_cast<uint8_t>(head.Bits | (next.Bits & (bSliced | bOwned | bRoomy)));
         next.Text = nullptr;
         next.Length = 0;
-        next.Bits = static_cast<uint8_t>(next.Bits & ~(bSliced | bOwned));
+        next.Bits = static_cast<uint8_t>(next.Bits & ~(bSliced | bOwned | bRoomy));
     } else if (Pad == 0 && next.Length == 0) {
         head.Length = static_cast<uint32_t>(Keep);
     } else {
@@ -663,7 +736,7 @@ void TEasyStrings::Exchange(int Index1, int Index2)
         TLineRec& b = Rec(Index2);
         std::swap(a.Text, b.Text);
         std::swap(a.Length, b.Length);
-        const uint8_t keep = static_cast<uint8_t>(~(bSliced | bOwned));
+        const uint8_t keep = static_cast<uint8_t>(~(bSliced | bOwned | bRoomy));
         const uint8_t bitsA = a.Bits;
         a.Bits = static_cast<uint8_t>((a.Bits & keep) | (b.Bits & ~keep));
         b.Bits = static_cast<uint8_t>((b.Bits & keep) | (bitsA & ~keep));

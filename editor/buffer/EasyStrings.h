@@ -257,6 +257,9 @@ public:
 
     // Put that takes the text over (no copy of a long line).
     void Store(int Index, std::string S);
+    // The source's own edit of a line: the parts one after the other become its text in one
+    // allocation, without the hook (the text is the line's own already).
+    void StoreParts(int Index, std::string_view A, size_t Blanks, std::string_view B, std::string_view C);
     // Runs of lines as one change: O(k + log n). The hook sees each inserted line.
     void InsertLines(int Index, const std::vector<std::string>& Lines);
     void DeleteLines(int Index, int Count);
