@@ -507,13 +507,18 @@ void TEasyStrings::StoreParts(int Index, std::string_view A, size_t Blanks, std:
     char* text = size == 0 ? nullptr : roomy ? NewRoomyText(size + std::max<size_t>(size / 16, 4096)) : new char[size];
     if (size > 0) {
         char* p = text;
-        std::memcpy(p, A.data(), A.size());
-        p += A.size();
+        // An empty part may have no bytes at all (a null pointer): it is not copied.
+        auto put = [&p](std::string_view Part) {
+            if (!Part.empty()) {
+                std::memcpy(p, Part.data(), Part.size());
+                p += Part.size();
+            }
+        };
+        put(A);
         std::memset(p, ' ', Blanks);
         p += Blanks;
-        std::memcpy(p, B.data(), B.size());
-        p += B.size();
-        std::memcpy(p, C.data(), C.size());
+        put(B);
+        put(C);
     }
     TLineRec& rec = Rec(Index);
     ReleaseText(rec);
