@@ -86,11 +86,18 @@ void TEasyRecordList::Clear()
 }
 
 // ---- TEasyNotifierList ---------------------------------------------------------------
+void TEasyNotifierList::Retire(TEasyNotifierListItem& Item)
+{
+    if (FNotifying > 0 && Item.Proc)
+        FRetired.push_back(std::move(Item.Proc));
+}
+
 void TEasyNotifierList::RemoveItem(const TEasyNotifierListItem& Item)
 {
     for (size_t i = 0; i < FItems.size(); ++i) {
-        const TEasyNotifierListItem& e = FItems[i];
+        TEasyNotifierListItem& e = FItems[i];
         if (e.Target == Item.Target && e.MethodType == Item.MethodType && e.MethodId == Item.MethodId) {
+            Retire(e);
             FItems.erase(FItems.begin() + static_cast<std::ptrdiff_t>(i));
             return;
         }
@@ -99,14 +106,42 @@ void TEasyNotifierList::RemoveItem(const TEasyNotifierListItem& Item)
 
 void TEasyNotifierList::RemoveTarget(const TObject* Target)
 {
+    for (TEasyNotifierListItem& e : FItems)
+        if (e.Target == Target)
+            Retire(e);
     std::erase_if(FItems, [Target](const TEasyNotifierListItem& e) { return e.Target == Target; });
+}
+
+void TEasyNotifierList::Clear()
+{
+    for (TEasyNotifierListItem& e : FItems)
+        Retire(e);
+    FItems.clear();
 }
 
 void TEasyNotifierList::Notify(TObject* Sender, intptr_t Param)
 {
-    // Walk over a copy of the procedures: a listener may add or remove entries. A few
-    // listeners (the usual case) are copied to the stack, so a notification allocates nothing.
-    using TCall = std::pair<TObject*, std::shared_ptr<const TEasyNotifyProc>>;
+    // Walk over a copy of the entries: a listener may add or remove entries. Removed
+    // procedures are kept alive until the outermost notification ends, so the copy holds
+    // plain pointers; a few listeners (the usual case) fit on the stack.
+    if (FItems.size() == 1) {
+        // One listener (the usual case): nothing to copy; a procedure removed meanwhile lives on.
+        const TEasyNotifyProc* proc = FItems[0].Proc.get();
+        if (!proc || !*proc)
+            return;
+        ++FNotifying;
+        struct TDepth {
+            TEasyNotifierList& List;
+            ~TDepth()
+            {
+                if (--List.FNotifying == 0)
+                    List.FRetired.clear();
+            }
+        } depth{*this};
+        (*proc)(Sender, Param);
+        return;
+    }
+    using TCall = std::pair<TObject*, const TEasyNotifyProc*>;
     constexpr size_t Inline = 8;
     std::array<TCall, Inline> local;
     std::vector<TCall> heap;
@@ -117,11 +152,21 @@ void TEasyNotifierList::Notify(TObject* Sender, intptr_t Param)
         calls = heap.data();
     }
     for (size_t i = 0; i < n; ++i)
-        calls[i] = {FItems[i].Target, FItems[i].Proc};
+        calls[i] = {FItems[i].Target, FItems[i].Proc.get()};
+    struct TDepth {
+        TEasyNotifierList& List;
+        explicit TDepth(TEasyNotifierList& L) : List(L) { ++List.FNotifying; }
+        ~TDepth()
+        {
+            if (--List.FNotifying == 0)
+                List.FRetired.clear();
+        }
+    } depth(*this);
     for (size_t i = 0; i < n; ++i) {
         TObject* target = calls[i].first;
-        bool still = std::any_of(FItems.begin(), FItems.end(),
-                                 [target](const TEasyNotifierListItem& e) { return e.Target == target; });
+        bool still = n == 1 ? (FItems.size() == 1 && FItems[0].Target == target)
+                            : std::any_of(FItems.begin(), FItems.end(),
+                                          [target](const TEasyNotifierListItem& e) { return e.Target == target; });
         if (still && calls[i].second && *calls[i].second)
             (*calls[i].second)(Sender, Param);
     }

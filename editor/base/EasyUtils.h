@@ -428,7 +428,7 @@ public:
     void RemoveTarget(const TObject* Target);
     int Count() const { return static_cast<int>(FItems.size()); }
     const TEasyNotifierListItem& Items(int Index) const { return FItems.at(static_cast<size_t>(Index)); }
-    void Clear() { FItems.clear(); }
+    void Clear();
 
     // Calls every listener in list order (listeners may remove themselves meanwhile).
     void Notify(TObject* Sender, intptr_t Param);
@@ -449,7 +449,11 @@ private:
         return item;
     }
     void RemoveItem(const TEasyNotifierListItem& Item);
+    // Keeps a removed entry's procedure alive while a notification may still be calling it.
+    void Retire(TEasyNotifierListItem& Item);
     std::vector<TEasyNotifierListItem> FItems;
+    int FNotifying = 0;
+    std::vector<std::shared_ptr<const TEasyNotifyProc>> FRetired;
 };
 
 // ---- TFastStringList --------------------------------------------------------------------

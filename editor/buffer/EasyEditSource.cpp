@@ -425,7 +425,11 @@ void TCustomEasyEditSource::DoMoveCaretBy(int DX, int DY, bool Placement)
         // Lines below the end are made on the first edit there: keep that bounded.
         dy = count + EasyMaxCaretColumn - y;
     }
-    int64_t len = LineLength(static_cast<int>(y + dy));
+    // A line's display length is at least its character count: only a caret past that needs
+    // the length (which walks a long line).
+    const int64_t len = x + dx > static_cast<int64_t>(FStrings->RawView(static_cast<int>(y + dy)).size())
+                            ? LineLength(static_cast<int>(y + dy))
+                            : x + dx;
     if (x + dx > len) {
         if (!FOptions.Contains(S::srBeyondEol)) {
             dx = len - x;
@@ -537,23 +541,23 @@ void TCustomEasyEditSource::InsertTextAt(const std::string& Text, const std::vec
     int o = 0;
     int w = 0;
     const size_t index = static_cast<size_t>(std::max(CharIndex(old, FCaret.X, o, w), 0));
-    std::string s;
-    s.reserve(Text.size() + static_cast<size_t>(o));
-    s.append(static_cast<size_t>(o), ' ');
-    s += Text;
     const size_t pad = old.size() < index ? index - old.size() : 0;
-    // The new line is built in one pass (a long line is copied once).
-    std::string line;
-    line.reserve(old.size() + pad + s.size());
-    line.append(old.substr(0, std::min(index, old.size())));
-    line.append(pad, ' ');
-    line += s;
-    if (index < old.size())
-        line.append(old.substr(index));
-    const int n = ClampInt(static_cast<int64_t>(s.size()), 0, INT_MAX);
-    const size_t newLength = line.size();
+    const size_t inserted = static_cast<size_t>(o) + Text.size();
+    const int n = ClampInt(static_cast<int64_t>(inserted), 0, INT_MAX);
+    const size_t newLength = old.size() + pad + inserted;
     BeforeTextChange(static_cast<int>(index), y, Data, n, 1);
-    StoreLine(y, std::move(line));
+    // The new line is built in one pass into its own allocation (a long line is copied once);
+    // blanks inside a tab (o) come before the text, padding up to the caret (pad) before both.
+    const std::string_view head = old.substr(0, std::min(index, old.size()));
+    const std::string_view tail = old.substr(std::min(index, old.size()));
+    if (o > 0) {
+        std::string s(static_cast<size_t>(o), ' ');
+        s += Text;
+        FStrings->StoreParts(y, head, pad, s, tail);
+    } else {
+        FStrings->StoreParts(y, head, pad, Text, tail);
+    }
+    FStrings->SetFlags(y, static_cast<uint8_t>(FStrings->GetFlags(y) & ~lfCharDataValid));
     AfterTextChange(static_cast<int>(index), y, 1);
     NotifyLinesChanged(y, y);
     const bool endChanged = ReparseEdited(y);
@@ -613,7 +617,7 @@ void TCustomEasyEditSource::DeleteText(int Count)
     TCounterGuard internal(InternalEdit);
     TUpdateGuard bracket(*this, opDelete);
     const int y = FCaret.Y;
-    std::string line = GetRawText(y);
+    const std::string_view line = FStrings->RawView(y);
     const int64_t len = static_cast<int64_t>(line.size());
     const int64_t index = std::max(CharIndex(line, FCaret.X, o, w), 0);
     int64_t count = Count;
@@ -634,7 +638,7 @@ void TCustomEasyEditSource::DeleteText(int Count)
     const int n = static_cast<int>(count);
     if (FOptions.Contains(S::srAllowUndo)) {
         auto rec = std::make_unique<TEasyChangeRecord>();
-        rec->Text = line.substr(static_cast<size_t>(index), static_cast<size_t>(n));
+        rec->Text = std::string(line.substr(static_cast<size_t>(index), static_cast<size_t>(n)));
         const TEasyCharData data = FStrings->GetCharData(y);
         if (data.size() >= static_cast<size_t>(index + n))
             rec->CharData.assign(data.begin() + index, data.begin() + index + n);
@@ -642,9 +646,14 @@ void TCustomEasyEditSource::DeleteText(int Count)
         rec->Y = y;
         AddUndo(ukDelete, 0, 0, std::move(rec));
     }
-    line.erase(static_cast<size_t>(index), static_cast<size_t>(n));
     BeforeTextChange(static_cast<int>(index), y, nullptr, n, 2);
-    StoreLine(y, std::move(line));
+    {
+        // Head and tail go together in one allocation, or in place in a long line's own text.
+        const std::string_view now = FStrings->RawView(y);
+        FStrings->StoreParts(y, now.substr(0, static_cast<size_t>(index)), 0, std::string_view(),
+                             now.substr(static_cast<size_t>(index + n)));
+        FStrings->SetFlags(y, static_cast<uint8_t>(FStrings->GetFlags(y) & ~lfCharDataValid));
+    }
     AfterTextChange(static_cast<int>(index), y, 2);
     NotifyLinesChanged(y, y);
     const bool endChanged = ReparseEdited(y);
@@ -667,24 +676,31 @@ void TCustomEasyEditSource::BreakLine()
     const int y = FCaret.Y;
     if (y >= LineCount())
         return;
-    std::string line = GetRawText(y);
+    const size_t length = FStrings->RawView(y).size();
     int o = 0;
     int w = 0;
-    size_t index = static_cast<size_t>(std::max(CharIndex(line, FCaret.X, o, w), 0));
+    size_t index = static_cast<size_t>(std::max(CharIndex(FStrings->RawView(y), FCaret.X, o, w), 0));
     if (o > 0)
         ++index;
-    FStrings->Insert(y + 1, "");
-    const uint8_t flags = FStrings->GetFlags(y);
-    if (flags & (lfInBlock | lfExpanded | lfCollapsed)) {
-        FStrings->SetLineOutsideBlock(y + 1, false);
-        FStrings->SetLevel(y + 1, FStrings->GetLevel(y));
-    }
-    BeforeTextChange(static_cast<int>(index), y, nullptr, 0, 4);
-    const size_t stayed = std::min(index, line.size());
-    if (line.size() > index) {
-        StoreLine(y + 1, line.substr(index));
-        line.resize(index);
-        StoreLine(y, std::move(line));
+    const size_t stayed = std::min(index, length);
+    if (FollowsTextChanges()) {
+        // The new line first, then the text change, each step seen on its own.
+        std::string line = GetRawText(y);
+        FStrings->Insert(y + 1, "");
+        CopyFoldLevel(y);
+        BeforeTextChange(static_cast<int>(index), y, nullptr, 0, 4);
+        if (line.size() > index) {
+            StoreLine(y + 1, line.substr(index));
+            line.resize(index);
+            StoreLine(y, std::move(line));
+        }
+    } else {
+        // One change: the tail moves to the new line (a break at the start copies nothing).
+        FStrings->SplitLine(y, index);
+        CopyFoldLevel(y);
+        BeforeTextChange(static_cast<int>(index), y, nullptr, 0, 4);
+        if (length > index)
+            FStrings->SetFlags(y, static_cast<uint8_t>(FStrings->GetFlags(y) & ~lfCharDataValid));
     }
     if (FOptions.Contains(S::srAllowUndo))
         AddUndoValue(ukBreak, 0);
@@ -696,6 +712,14 @@ void TCustomEasyEditSource::BreakLine()
         TrimTrailingBlanks(true);
 }
 
+void TCustomEasyEditSource::CopyFoldLevel(int Line)
+{
+    if (FStrings->GetFlags(Line) & (lfInBlock | lfExpanded | lfCollapsed)) {
+        FStrings->SetLineOutsideBlock(Line + 1, false);
+        FStrings->SetLevel(Line + 1, FStrings->GetLevel(Line));
+    }
+}
+
 void TCustomEasyEditSource::JoinLines()
 {
     if (IsReadOnly())
@@ -704,7 +728,7 @@ void TCustomEasyEditSource::JoinLines()
     const int count = LineCount();
     if (count <= 1 || y >= count - 1)
         return;
-    std::string line = GetRawText(y);
+    std::string_view line = FStrings->RawView(y);
     int o = 0;
     int w = 0;
     size_t index = static_cast<size_t>(std::max(CharIndex(line, FCaret.X, o, w), 0));
@@ -712,7 +736,7 @@ void TCustomEasyEditSource::JoinLines()
         ++index;
     if (State.Contains(CS::csUndo) && FUpdateDepth > 0 && line.size() > index &&
         TrimRightBlanksView(line).size() <= index)
-        line.resize(index);
+        line = line.substr(0, index);
     if (line.size() > index)
         return;
     // Undoing a break never pads: the break left the line at most as long as the caret.
@@ -720,14 +744,21 @@ void TCustomEasyEditSource::JoinLines()
         index = line.size();
     TCounterGuard internal(InternalEdit);
     TUpdateGuard bracket(*this, opJoin);
-    const size_t pad = index - line.size();
+    const size_t keep = line.size();
+    const size_t pad = index - keep;
     BeforeTextChange(static_cast<int>(index), y, nullptr, static_cast<int>(pad), 3);
     const uint16_t para = FStrings->GetParaIndex(y + 1);
-    std::string joined = std::move(line);
-    joined.append(pad, ' ');
-    joined += FStrings->RawView(y + 1);
-    FStrings->Delete(y + 1);
-    StoreLine(y, std::move(joined));
+    if (FollowsTextChanges()) {
+        std::string joined(FStrings->RawView(y).substr(0, keep));
+        joined.append(pad, ' ');
+        joined += FStrings->RawView(y + 1);
+        FStrings->Delete(y + 1);
+        StoreLine(y, std::move(joined));
+    } else {
+        // One change; a line emptied before the join takes the next one's text over.
+        FStrings->MergeWithNext(y, keep, pad);
+        FStrings->SetFlags(y, static_cast<uint8_t>(FStrings->GetFlags(y) & ~lfCharDataValid));
+    }
     if (FOptions.Contains(S::srAllowUndo)) {
         if (pad > 0) {
             // The padding is recorded as an insert at the line end, so undo removes it.
@@ -1096,6 +1127,10 @@ void TCustomEasyEditSource::ApplyUndoRecord(TEasyUndoRecord& Record)
     case ukBreak:
         JoinLines();
         break;
+    case ukLinesRemoved:
+        if (Record.Change && Record.Change->Run)
+            RedoPastedRun(*Record.Change->Run);
+        break;
     case ukCharData:
         if (Record.Change) {
             TUpdateGuard bracket(*this, opOther);
@@ -1151,6 +1186,8 @@ void TCustomEasyEditSource::RunUndo(bool IsRedo)
     bool crossed = false;  // the records popped so far ended a bracket
     bool lastStep = false;
     while (!source.Empty()) {
+        if (!IsRedo && UndoPastedRun(source, op, group))
+            continue;
         const TEasyUndoRecord& last = source.Last();
         if (last.Operation != op && !last.InGroup)
             break;
@@ -1164,6 +1201,129 @@ void TCustomEasyEditSource::RunUndo(bool IsRedo)
         const bool more = IsRedo ? !rec.FirstInBracket : (!rec.FirstInBracket || group);
         if (!more)
             break;
+    }
+}
+
+bool TCustomEasyEditSource::UndoPastedRun(TEasyUndoList& Source, uint8_t Op, bool Group)
+{
+    // A pasted run is recorded per line as: caret one line down, a break at column 0, the
+    // line's text inserted. Undone one by one, each line's text is deleted, the line below is
+    // joined onto it and the caret goes up a line. This takes out all such lines at once, with
+    // the same result, where the one-by-one path would neither parse, pad, trim nor tell a
+    // source that follows each change: after an earlier join in this step (the change runs to
+    // the end), without live spelling, the caret at column 0 and no caret records in the list.
+    if (Source.Empty() || Source.Last().Kind != ukInsert || FollowsTextChanges() || ChangeRect.Bottom != AllToEnd ||
+        SpellActive() || FCaret.X != 0 || Source.UndoOnlyChanges || CurrentUndoList().UndoOnlyChanges)
+        return false;
+    const int y = FCaret.Y;
+    const int lines = LineCount();
+    if (y < 1 || y + 1 >= lines)
+        return false;
+    // The text that ends up in the run's top line must not lose trailing blanks on the way.
+    const std::string_view below = FStrings->RawView(y + 1);
+    if (!FOptions.Contains(S::srLeaveTrailSpaces) && TrimRightBlanksView(below).size() != below.size())
+        return false;
+    auto continues = [&](const TEasyUndoRecord& R) {
+        return (R.Operation == Op || R.InGroup) && (!R.FirstInBracket || Group) && !R.Change;
+    };
+    std::vector<int> removed;  // per line from the bottom: the characters its delete takes (0: none)
+    int pos = Source.Count() - 1;
+    while (pos >= 2 && y - static_cast<int>(removed.size()) >= 1) {
+        const TEasyUndoRecord& ins = Source.Items(pos);
+        const TEasyUndoRecord& brk = Source.Items(pos - 1);
+        const TEasyUndoRecord& mv = Source.Items(pos - 2);
+        if (ins.Kind != ukInsert || brk.Kind != ukBreak || mv.Kind != ukCaretMove || !continues(ins) ||
+            !continues(brk) || !continues(mv) || brk.Value1 != 0 || mv.Value1 != 0 || mv.Value2 != 1)
+            break;
+        const size_t len = FStrings->RawView(y - static_cast<int>(removed.size())).size();
+        const int n = ins.Value1;
+        // The delete must empty the line: then the join takes the next line's text as it is.
+        if (n < 0 || len > static_cast<size_t>(n))
+            break;
+        removed.push_back(n > 0 ? static_cast<int>(len) : 0);
+        pos -= 3;
+    }
+    const int k = static_cast<int>(removed.size());
+    if (k == 0)
+        return false;
+    const int top = y - k + 1;
+
+    // What the one-by-one path would record for redo, as one block.
+    auto run = std::make_unique<TEasyLineRun>();
+    run->TextEnds.reserve(static_cast<size_t>(k));
+    run->ValueEnds.reserve(static_cast<size_t>(k));
+    run->Para.reserve(static_cast<size_t>(k));
+    run->HadText.reserve(static_cast<size_t>(k));
+    for (int j = 0; j < k; ++j) {
+        const int line = y - j;
+        const size_t len = static_cast<size_t>(removed[static_cast<size_t>(j)]);
+        if (len > 0) {
+            run->Text.append(FStrings->RawView(line));
+            const TEasyCharData data = FStrings->GetCharData(line);
+            if (data.size() >= len)
+                run->Values.insert(run->Values.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(len));
+        }
+        run->TextEnds.push_back(static_cast<uint32_t>(run->Text.size()));
+        run->ValueEnds.push_back(static_cast<uint32_t>(run->Values.size()));
+        run->Para.push_back(FStrings->GetParaIndex(line + 1));
+        run->HadText.push_back(len > 0 ? 1 : 0);
+    }
+    auto change = std::make_unique<TEasyChangeRecord>();
+    change->Run = std::move(run);
+    change->Y = top;
+
+    TCounterGuard internal(InternalEdit);
+    TUpdateGuard bracket(*this, opJoin);
+    Source.DropLast(3 * k);
+    // The top line keeps its own record and takes the text from below; the others go.
+    FStrings->Store(top, std::string(below));
+    FStrings->SetFlags(top, static_cast<uint8_t>(FStrings->GetFlags(top) & ~lfCharDataValid));
+    FStrings->DeleteLines(top + 1, k);
+    AddUndo(ukLinesRemoved, 0, 0, std::move(change));
+    FCaret = {0, top - 1};
+    NotifyLinesChanged(top, y);
+    MarkChanged(0, AllToEnd, true, AllToEnd, top);
+    // The marks move as they would step by step.
+    TEasyChangeNotification n{cnLinesJoined, nullptr, {y, k}};
+    n.Lengths = removed.data();
+    NotifyListeners(reinterpret_cast<intptr_t>(&n));
+    bool marks = false;
+    bool styles = false;
+    for (int j = 0; j < k; ++j) {
+        const int line = y - j;
+        bool moved = false;
+        if (Bookmarks.Count() > 0 && Bookmarks.List().back().Y >= line) {
+            if (removed[static_cast<size_t>(j)] > 0) {
+                ShiftMarks(Bookmarks, 0, line, -removed[static_cast<size_t>(j)], 0, moved);
+                marks |= moved;
+            }
+            ShiftMarks(Bookmarks, 0, line, 0, -1, moved);
+            marks |= moved;
+        }
+        if (LineStyles.Count() > 0 && LineStyles.List().back().Y > line) {
+            ShiftMarks(LineStyles, 0, line, 0, -1, moved);
+            styles |= moved;
+        }
+    }
+    if (marks)
+        State.Include(CS::csBookMarkChanged);
+    if (styles)
+        State.Include(CS::csLineStyleChanged);
+    return true;
+}
+
+void TCustomEasyEditSource::RedoPastedRun(const TEasyLineRun& Run)
+{
+    // The one-by-one redo: caret down, break, the paragraph index below, the text back.
+    for (size_t j = Run.Count(); j-- > 0;) {
+        MoveCaretBy(0, 1);
+        BreakLine();
+        if (FCaret.Y + 1 < LineCount())
+            FStrings->SetParaIndex(FCaret.Y + 1, Run.Para[j]);
+        if (Run.HadText[j]) {
+            const std::vector<uint16_t> values = Run.ValuesOf(j);
+            InsertTextAt(std::string(Run.TextOf(j)), &values);
+        }
     }
 }
 

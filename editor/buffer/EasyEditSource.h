@@ -126,12 +126,17 @@ struct TEasyChangeNotification {
     uint8_t Kind = 0;  // 0 caret move past a line end, 6 lines whose text changed, 10 marks about to shift, 15 stale token data
     TRect* Rect = nullptr;
     TPoint Pos;
+    const int* Lengths = nullptr;  // kind 16 only
 };
 constexpr uint8_t cnCaretMove = 0;
 // Pos = (first, last) line whose text changed; last 0x7FFFFFFF = to the end.
 constexpr uint8_t cnLinesChanged = 6;
 constexpr uint8_t cnMarksShift = 10;
 constexpr uint8_t cnTokensStale = 15;
+// Undo joined a run of lines up at once: for j = 0 .. Pos.Y - 1, line (Pos.X - j) lost its
+// Lengths[j] characters from column 0 (marks shift by -Lengths[j], none when 0), then the line
+// below was joined onto it at column 0 (marks shift by one line up), as kind 10 would tell.
+constexpr uint8_t cnLinesJoined = 16;
 
 using TEasyWordSpellEvent = std::function<void(TObject* Sender, const std::string& S, bool& Correct)>;
 
@@ -213,6 +218,10 @@ public:
     virtual bool CheckWordSpelling(const std::string& Word);
     virtual void SpellTokensChanged();
     virtual bool AllowsMarking() const { return true; }
+    // A source that follows each text change through BeforeTextChange and AfterTextChange,
+    // one line at a time and in their order; the others get line breaks, joins and the undo of
+    // pasted runs in fewer, larger steps.
+    virtual bool FollowsTextChanges() const { return false; }
     virtual void BeginUpdate(uint8_t AOperation);
     virtual void EndUpdate();
     virtual void InsertText(const std::string& S);
@@ -314,6 +323,8 @@ private:
     class TCounterGuard;
     void DoMoveCaretBy(int DX, int DY, bool Placement);
     void StoreLine(int Line, std::string S);
+    // A line broken off Line continues its fold block at its level.
+    void CopyFoldLevel(int Line);
     void RecordShiftedInsert(int Shift, int Count, int Line);
     int CharIndex(std::string_view Raw, int X, int& Offset, int& TabWidth) const;
     void StringsChanging(TObject* Sender);
@@ -323,6 +334,9 @@ private:
     // The list new records go to: the redo list while undoing.
     TEasyUndoList& CurrentUndoList() { return FUndoing ? *FRedoList : *FUndoList; }
     void RunUndo(bool Redo);
+    // Undoes the run of pasted lines at the end of Source in one step; false when there is none.
+    bool UndoPastedRun(TEasyUndoList& Source, uint8_t Op, bool Group);
+    void RedoPastedRun(const TEasyLineRun& Run);
     void MarkUrls(int Line);
     bool ReparseEdited(int Line);
     void MarkSpelling(int Line);

@@ -5,6 +5,7 @@
 #include <climits>
 #include <cstring>
 #include <limits>
+#include <new>
 #include <typeinfo>
 
 #include <sys/mman.h>
@@ -17,6 +18,20 @@ namespace pendrel {
 namespace {
 
 constexpr int AllToEnd = INT_MAX;
+// A line record bit beside the header's: the own text has room behind it, its capacity kept
+// in the word before the text (long lines, so that a typed character moves only the tail).
+constexpr uint8_t bRoomy = 4;
+// Own texts at least this long are allocated with room.
+constexpr size_t RoomyLength = size_t{1} << 16;
+
+size_t RoomOf(const char* Text) { return *reinterpret_cast<const size_t*>(Text - sizeof(size_t)); }
+
+char* NewRoomyText(size_t Capacity)
+{
+    char* block = new char[Capacity + sizeof(size_t)];
+    *reinterpret_cast<size_t*>(block) = Capacity;
+    return block + sizeof(size_t);
+}
 
 } // namespace
 
@@ -137,20 +152,40 @@ struct TEasyStrings::TBlock {
     size_t size() const { return Rec.size(); }
     void MakeTok() { Tok.resize(Rec.size()); }
     void MakeRare() { Rare.resize(Rec.size()); }
-    // Count default entries before Pos (the value slots move, they are not copied).
-    template <class V>
-    static void OpenIn(V& Values, size_t Pos, size_t Count)
+    // Count empty value slots before Pos. The slots own no more than a pointer, so they are
+    // relocated as bytes: the opened places are then made empty without releasing anything.
+    static void OpenTok(std::vector<TLineTok>& Values, size_t Pos, size_t Count)
     {
-        Values.resize(Values.size() + Count);
-        std::rotate(Values.begin() + static_cast<std::ptrdiff_t>(Pos), Values.end() - static_cast<std::ptrdiff_t>(Count),
-                    Values.end());
+        const size_t old = Values.size();
+        Values.resize(old + Count);
+        TLineTok* v = Values.data();
+        std::memmove(static_cast<void*>(v + Pos + Count), static_cast<const void*>(v + Pos), (old - Pos) * sizeof(TLineTok));
+        for (size_t i = Pos; i < Pos + Count; ++i)
+            new (static_cast<void*>(v + i)) TLineTok();
+    }
+    // Drops the slots [From, To), which hold nothing (their values were given back).
+    static void EraseTok(std::vector<TLineTok>& Values, size_t From, size_t To)
+    {
+        const size_t n = To - From;
+        TLineTok* v = Values.data();
+        std::memmove(static_cast<void*>(v + From), static_cast<const void*>(v + To), (Values.size() - To) * sizeof(TLineTok));
+        for (size_t i = Values.size() - n; i < Values.size(); ++i)
+            new (static_cast<void*>(v + i)) TLineTok();
+        Values.resize(Values.size() - n);
     }
     // Count default lines before Pos.
     void Open(size_t Pos, size_t Count)
     {
+        // A block that grows line by line takes its full room at once.
+        if (Rec.capacity() < Rec.size() + Count) {
+            const size_t room = std::max(Rec.size() + Count, BlockLines);
+            Rec.reserve(room);
+            if (!Tok.empty())
+                Tok.reserve(room);
+        }
         Rec.insert(Rec.begin() + static_cast<std::ptrdiff_t>(Pos), Count, TLineRec{});
         if (!Tok.empty())
-            OpenIn(Tok, Pos, Count);
+            OpenTok(Tok, Pos, Count);
         if (!Rare.empty())
             Rare.insert(Rare.begin() + static_cast<std::ptrdiff_t>(Pos), Count, TLineRare{});
     }
@@ -162,7 +197,8 @@ struct TEasyStrings::TBlock {
                 V.erase(V.begin() + static_cast<std::ptrdiff_t>(From), V.begin() + static_cast<std::ptrdiff_t>(To));
         };
         cut(Rec);
-        cut(Tok);
+        if (!Tok.empty())
+            EraseTok(Tok, From, To);
         cut(Rare);
     }
     // Moves the lines from Pos on to the end of Other.
@@ -285,6 +321,10 @@ void TEasyStrings::OpenLines(int Index, size_t Count)
         FLastBlock = 0;
     }
     TPlace p = Index == FCount ? TPlace{FBlocks.size() - 1, FBlocks.back()->size()} : Locate(Index);
+    // A place at a block's start is also the end of the block before: lines appended there
+    // move nothing, so a run of single inserts at one place stays cheap.
+    if (p.Offset == 0 && p.Block > 0 && FBlocks[p.Block - 1]->size() + Count <= BlockLines)
+        p = {p.Block - 1, FBlocks[p.Block - 1]->size()};
     TBlock* block = FBlocks[p.Block].get();
     if (block->size() + Count <= BlockLines) {
         block->Open(p.Offset, Count);
@@ -323,10 +363,12 @@ void TEasyStrings::ReleaseText(TLineRec& Rec)
     if (Rec.Bits & bSliced) {
         if (--FBlockRefs == 0)
             FBlock.reset();
+    } else if (Rec.Bits & bRoomy) {
+        delete[] (Rec.Text - sizeof(size_t));
     } else if (Rec.Bits & bOwned) {
         delete[] Rec.Text;
     }
-    Rec.Bits = static_cast<uint8_t>(Rec.Bits & ~(bSliced | bOwned));
+    Rec.Bits = static_cast<uint8_t>(Rec.Bits & ~(bSliced | bOwned | bRoomy));
     Rec.Text = nullptr;
     Rec.Length = 0;
 }
@@ -439,6 +481,61 @@ void TEasyStrings::Store(int Index, std::string S)
     Changed();
 }
 
+void TEasyStrings::StoreParts(int Index, std::string_view A, size_t Blanks, std::string_view B, std::string_view C)
+{
+    if (!Valid(Index))
+        return;
+    const size_t size = A.size() + Blanks + B.size() + C.size();
+    CheckLength(size);
+    Changing();
+    {
+        // A head and tail of the line's own text with room: the tail moves, the rest is written
+        // in place (B must not lie in that text).
+        TLineRec& rec = Rec(Index);
+        const char* t = rec.Text;
+        if ((rec.Bits & bRoomy) && A.data() == t && C.data() + C.size() == t + rec.Length &&
+            C.data() >= t + A.size() && size <= RoomOf(t) &&
+            (B.empty() || B.data() + B.size() <= t || B.data() >= t + RoomOf(t))) {
+            char* w = const_cast<char*>(t);
+            std::memmove(w + A.size() + Blanks + B.size(), C.data(), C.size());
+            std::memset(w + A.size(), ' ', Blanks);
+            if (!B.empty())
+                std::memcpy(w + A.size() + Blanks, B.data(), B.size());
+            rec.Length = static_cast<uint32_t>(size);
+            RecordChange(Index, Index);
+            Changed();
+            return;
+        }
+    }
+    // The parts may lie in the line's own text: the new text is complete before the old goes.
+    const bool roomy = size >= RoomyLength;
+    char* text = size == 0 ? nullptr : roomy ? NewRoomyText(size + std::max<size_t>(size / 16, 4096)) : new char[size];
+    if (size > 0) {
+        char* p = text;
+        // An empty part may have no bytes at all (a null pointer): it is not copied.
+        auto put = [&p](std::string_view Part) {
+            if (!Part.empty()) {
+                std::memcpy(p, Part.data(), Part.size());
+                p += Part.size();
+            }
+        };
+        put(A);
+        std::memset(p, ' ', Blanks);
+        p += Blanks;
+        put(B);
+        put(C);
+    }
+    TLineRec& rec = Rec(Index);
+    ReleaseText(rec);
+    if (text) {
+        rec.Text = text;
+        rec.Length = static_cast<uint32_t>(size);
+        rec.Bits = static_cast<uint8_t>(rec.Bits | (roomy ? bRoomy : bOwned));
+    }
+    RecordChange(Index, Index);
+    Changed();
+}
+
 TObject* TEasyStrings::GetObject(int Index) const
 {
     if (!Valid(Index))
@@ -540,6 +637,77 @@ void TEasyStrings::DeleteLines(int Index, int Count)
     Changed();
 }
 
+void TEasyStrings::SplitLine(int Index, size_t Offset)
+{
+    if (!Valid(Index))
+        return;
+    if (FCount == INT_MAX)
+        throw EEasyEditError("Too many lines");
+    Changing();
+    GrowFor(static_cast<size_t>(FCount) + 1);
+    OpenLines(Index + 1, 1);
+    TLineRec& head = Rec(Index);
+    TLineRec& tail = Rec(Index + 1);
+    const bool moved = Offset < head.Length;
+    if (moved) {
+        if (Offset == 0) {
+            tail.Text = head.Text;
+            tail.Length = head.Length;
+            tail.Bits = static_cast<uint8_t>(tail.Bits | (head.Bits & (bSliced | bOwned | bRoomy)));
+            head.Text = nullptr;
+            head.Length = 0;
+            head.Bits = static_cast<uint8_t>(head.Bits & ~(bSliced | bOwned | bRoomy));
+        } else {
+            StoreText(tail, std::string(head.Text + Offset, head.Length - Offset));
+            // The head keeps its text where it is, unless that would hold on to a much larger block.
+            if (Offset < head.Length / 2 && (head.Bits & (bOwned | bRoomy)))
+                StoreText(head, std::string(head.Text, Offset));
+            else
+                head.Length = static_cast<uint32_t>(Offset);
+        }
+    }
+    ShiftHidden(Index + 1, 1);
+    RecordChange(moved ? Index : Index + 1, AllToEnd);
+    Changed();
+}
+
+void TEasyStrings::MergeWithNext(int Index, size_t Keep, size_t Pad)
+{
+    if (!Valid(Index) || !Valid(Index + 1))
+        return;
+    {
+        const TLineRec& head = Rec(Index);
+        const TLineRec& next = Rec(Index + 1);
+        CheckLength(std::min<size_t>(Keep, head.Length) + Pad + next.Length);
+    }
+    Changing();
+    TLineRec& head = Rec(Index);
+    TLineRec& next = Rec(Index + 1);
+    Keep = std::min<size_t>(Keep, head.Length);
+    if (Keep == 0 && Pad == 0) {
+        ReleaseText(head);
+        head.Text = next.Text;
+        head.Length = next.Length;
+        head.Bits = static_cast<uint8_t>(head.Bits | (next.Bits & (bSliced | bOwned | bRoomy)));
+        next.Text = nullptr;
+        next.Length = 0;
+        next.Bits = static_cast<uint8_t>(next.Bits & ~(bSliced | bOwned | bRoomy));
+    } else if (Pad == 0 && next.Length == 0) {
+        head.Length = static_cast<uint32_t>(Keep);
+    } else {
+        std::string joined;
+        joined.reserve(Keep + Pad + next.Length);
+        joined.append(head.Text ? head.Text : "", Keep);
+        joined.append(Pad, ' ');
+        joined.append(next.Text ? next.Text : "", next.Length);
+        StoreText(head, std::move(joined));
+    }
+    RemoveLines(Index + 1, 1);
+    ShiftHidden(Index + 1, -1);
+    RecordChange(Index, AllToEnd);
+    Changed();
+}
+
 void TEasyStrings::ClearLines()
 {
     for (auto& block : FBlocks)
@@ -578,7 +746,7 @@ void TEasyStrings::Exchange(int Index1, int Index2)
         TLineRec& b = Rec(Index2);
         std::swap(a.Text, b.Text);
         std::swap(a.Length, b.Length);
-        const uint8_t keep = static_cast<uint8_t>(~(bSliced | bOwned));
+        const uint8_t keep = static_cast<uint8_t>(~(bSliced | bOwned | bRoomy));
         const uint8_t bitsA = a.Bits;
         a.Bits = static_cast<uint8_t>((a.Bits & keep) | (b.Bits & ~keep));
         b.Bits = static_cast<uint8_t>((b.Bits & keep) | (bitsA & ~keep));

@@ -257,9 +257,19 @@ public:
 
     // Put that takes the text over (no copy of a long line).
     void Store(int Index, std::string S);
+    // The source's own edit of a line: the parts one after the other become its text in one
+    // allocation, without the hook (the text is the line's own already).
+    void StoreParts(int Index, std::string_view A, size_t Blanks, std::string_view B, std::string_view C);
     // Runs of lines as one change: O(k + log n). The hook sees each inserted line.
     void InsertLines(int Index, const std::vector<std::string>& Lines);
     void DeleteLines(int Index, int Count);
+    // The source's own line break and join, each one change; the texts move without the hook.
+    // SplitLine puts the text of Index from Offset on into a new line after it; a break at the
+    // start moves the text instead of copying it.
+    void SplitLine(int Index, size_t Offset);
+    // Line Index keeps its first Keep bytes, then Pad blanks and the text of the next line,
+    // which goes away; an empty head takes the next line's text over without a copy.
+    void MergeWithNext(int Index, size_t Keep, size_t Pad);
 
     // Lines split at CR, LF and CR LF; a final break adds no line; every other byte is kept.
     // One change bracket, linear in the size.

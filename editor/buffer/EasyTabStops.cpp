@@ -115,10 +115,13 @@ int TTabStopList::DisplayToChar(std::string_view Line, int Col, int& Offset, int
     for (size_t i = 0; i < Line.size();) {
         if (Col <= disp)
             return static_cast<int>(i);
-        // A run without a tab is passed in one step (a long line is mostly such a run).
-        size_t tab = Line.find('\t', i);
+        // A run without a tab is passed in one step (a long line is mostly such a run); the
+        // column is reached within Col - disp characters, so no further is searched.
+        const size_t limit = static_cast<size_t>(std::min<int64_t>(static_cast<int64_t>(Line.size()),
+                                                                   static_cast<int64_t>(i) + (Col - disp)));
+        size_t tab = Line.substr(0, limit).find('\t', i);
         if (tab == std::string_view::npos)
-            tab = Line.size();
+            tab = limit;
         const int64_t run = static_cast<int64_t>(tab - i);
         if (Col <= disp + run)
             return Saturate(static_cast<int64_t>(i) + (Col - disp));

@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Classes.h"
@@ -19,6 +20,31 @@ constexpr uint8_t ukBreak = 4;       // 0
 constexpr uint8_t ukGroupEnd = 9;    // end of an explicit undo group
 constexpr uint8_t ukCharData = 11;   // change record with previous per-character data
 constexpr uint8_t ukParaIndex = 13;  // {Line, previous value}: the rich source's own
+constexpr uint8_t ukLinesRemoved = 14;  // change record with a run of lines undone at once
+
+// Lines that undo took out of a pasted run in one step, kept as one block: their texts one
+// after the other, their values, the paragraph index of the line below each, and whether
+// the line had text to remove. Entry j is the line j lines above the run's last line.
+struct TEasyLineRun {
+    std::string Text;
+    std::vector<uint32_t> TextEnds;
+    std::vector<uint16_t> Values;
+    std::vector<uint32_t> ValueEnds;
+    std::vector<uint16_t> Para;
+    std::vector<uint8_t> HadText;
+    size_t Count() const { return Para.size(); }
+    std::string_view TextOf(size_t J) const
+    {
+        const size_t b = J == 0 ? 0 : TextEnds[J - 1];
+        return std::string_view(Text).substr(b, TextEnds[J] - b);
+    }
+    std::vector<uint16_t> ValuesOf(size_t J) const
+    {
+        const size_t b = J == 0 ? 0 : ValueEnds[J - 1];
+        return std::vector<uint16_t>(Values.begin() + static_cast<std::ptrdiff_t>(b),
+                                     Values.begin() + static_cast<std::ptrdiff_t>(ValueEnds[J]));
+    }
+};
 
 // The payload of the record kinds that carry text or a caret position.
 struct TEasyChangeRecord {
@@ -27,6 +53,7 @@ struct TEasyChangeRecord {
     int X = 0;
     int Y = 0;
     int Value = 0;
+    std::unique_ptr<TEasyLineRun> Run;  // ukLinesRemoved only
 };
 
 // One undo record. Kinds 0, 1, 3, 4, 9 and 13 keep their values inline; a change
@@ -62,6 +89,8 @@ public:
     // Takes the last record out of the list.
     TEasyUndoRecord Pop();
     void DeleteLast();
+    // Drops the last Count records.
+    void DropLast(int Count);
     void Clear();
     // Heap bytes held by the records and their payloads.
     size_t ByteSize() const;

@@ -215,6 +215,7 @@ public:
     void ClearText() override;
     void ApplyUndoRecord(TEasyUndoRecord& Record) override;
     bool AllowsMarking() const override { return false; }
+    bool FollowsTextChanges() const override { return true; }
     void UnlockParse() override;
     // Byte 1 typed, pasted or loaded as text becomes "?": only InsertObject places objects.
     void InsertText(const std::string& S) override;

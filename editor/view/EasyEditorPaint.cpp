@@ -1313,6 +1313,32 @@ void TCustomEasyEdit::SourceChanged(TObject*, intptr_t Info)
             if (n.Rect)
                 ShiftKeptPositions(n.Rect->Left, n.Rect->Top, n.Rect->Right, n.Rect->Bottom);
             break;
+        case cnLinesJoined: {
+            if (!n.Lengths)
+                break;
+            // The steps one by one, from the first that reaches a kept position (none moves
+            // while every one of them is above the line joined).
+            int lowest = -1;
+            auto note = [&lowest](const TPoint& P) {
+                if (P.Y != MaxInt)
+                    lowest = std::max(lowest, P.Y);
+            };
+            if (FMovedPos)
+                note(*FMovedPos);
+            if (FKeptPos)
+                note(*FKeptPos);
+            if (FBlockMode == TEasyBlockMode::bmStream) {
+                note(FBlockRect.TopLeft());
+                note(FBlockRect.BottomRight());
+            }
+            for (int j = std::max(0, n.Pos.X - lowest); j < n.Pos.Y && lowest >= 0; ++j) {
+                const int line = n.Pos.X - j;
+                if (n.Lengths[j] > 0)
+                    ShiftKeptPositions(0, line, -n.Lengths[j], 0);
+                ShiftKeptPositions(0, line, 0, -1);
+            }
+            break;
+        }
         default:
             break;
         }

@@ -779,3 +779,59 @@ TEST_F(InputClipboard, ColumnInsertIntoShortLinesKeepsTheColumn)
 }
 
 } // namespace
+
+namespace {
+
+// Takes every step one line at a time: the reference for undoing a pasted run in one step.
+class TStepSource : public TEasyEditSource {
+public:
+    bool FollowsTextChanges() const override { return true; }
+};
+
+} // namespace
+
+TEST_F(InputClipboard, UndoOfAPastedRunMovesTheSelectionAsStepByStep)
+{
+    // Undo through the editor takes a pasted run out in one step, with the text, caret and
+    // selection it leaves when it goes line by line.
+    struct Row {
+        TRect Block;
+        TPoint Caret;
+    };
+    const Row rows[] = {
+        {{1, 43, 2, 45}, {2, 1}},
+        {{0, 1, 3, 1}, {1, 1}},
+        {{2, 20, 1, 46}, {3, 2}},
+        {{0, 10, 4, 30}, {0, 4}},
+        {{3, 0, 2, 41}, {1, 0}},
+    };
+    std::string clip;
+    for (int i = 0; i < 40; ++i)
+        clip += (i % 5 == 0 ? std::string() : "line " + std::to_string(i)) + "\r\n";
+    for (const Row& r : rows) {
+        SCOPED_TRACE(r.Block.Top * 10 + r.Caret.Y);
+        std::vector<TRect> blocks;
+        std::vector<TPoint> carets;
+        TStepSource steps;
+        for (TCustomEasyEditSource* src : {static_cast<TCustomEasyEditSource*>(nullptr), static_cast<TCustomEasyEditSource*>(&steps)}) {
+            Edit->SetEditSource(src);
+            SetOption(EO::eoPersistentBlocks, true);
+            Load({"abc", "defgh", "ij", "", "klmno", "pq", "rstu", "vw"});
+            Caret(r.Caret.X, r.Caret.Y);
+            Board->SetText(clip);
+            Edit->PasteFromClipboard();
+            Select(r.Block.Left, r.Block.Top, r.Block.Right, r.Block.Bottom);
+            Undo();
+            int runs = 0;
+            for (int i = 0; i < Source().RedoList().Count(); ++i)
+                runs += Source().RedoList().Items(i).Kind == ukLinesRemoved ? 1 : 0;
+            EXPECT_EQ(runs, src ? 0 : 1);
+            blocks.push_back(Edit->BlockRect());
+            carets.push_back(CaretPos());
+            EXPECT_EQ(Text(), (Lines{"abc", "defgh", "ij", "", "klmno", "pq", "rstu", "vw"}));
+            Edit->SetEditSource(nullptr);
+        }
+        EXPECT_EQ(blocks[0], blocks[1]);
+        EXPECT_EQ(carets[0], carets[1]);
+    }
+}

@@ -239,3 +239,132 @@ TEST(EasyUndoDifferential, RandomEditsAgainstReference)
         EXPECT_EQ(LinesOf(src), ref);
     }
 }
+
+// ---- pasted runs undone in one step ------------------------------------------------------------
+namespace {
+
+// Takes every step one line at a time: the reference for the run steps.
+class TStepSource : public TEasyEditSource {
+public:
+    bool FollowsTextChanges() const override { return true; }
+};
+
+// The model calls of a stream block insertion at the caret (as the editor pastes).
+void PasteBlock(TCustomEasyEditSource& Src, const std::vector<std::string>& Block)
+{
+    const int n = static_cast<int>(Block.size());
+    Src.BeginUpdate(opInsert);
+    Src.BeginUpdate(opBlock);
+    Src.BeginUndoGroup();
+    const TPoint c = Src.Caret();
+    Src.BreakLine();
+    Src.InsertText(Block[0]);
+    Src.SetCaret(0, c.Y + 1);
+    Src.InsertText(Block[static_cast<size_t>(n - 1)]);
+    for (int i = 1; i <= n - 2; ++i) {
+        Src.SetCaret(0, c.Y + i);
+        Src.BreakLine();
+        Src.InsertText(Block[static_cast<size_t>(i)]);
+    }
+    Src.SetCaret(static_cast<int>(Block.back().size()), c.Y + n - 1);
+    Src.EndUndoGroup();
+    Src.EndUpdate();
+    Src.EndUpdate();
+}
+
+// Everything a step leaves behind that the other path must match.
+std::string Snapshot(const TCustomEasyEditSource& Src)
+{
+    std::string s;
+    const TEasyStrings& st = Src.Strings();
+    for (int i = 0; i < Src.LineCount(); ++i) {
+        s += st.RawView(i);
+        s += '|' + std::to_string(st.GetFlags(i) & ~lfCharDataValid) + ',' + std::to_string(st.GetLevel(i)) + ',' +
+             std::to_string(st.GetParaIndex(i)) + ',' + std::to_string(st.IsLineVisible(i)) + '\n';
+    }
+    for (const TEasyBookMark& m : Src.Bookmarks.List())
+        s += "B" + std::to_string(m.Index) + '@' + std::to_string(m.X) + ',' + std::to_string(m.Y) + ' ';
+    for (const TEasyBookMark& m : Src.LineStyles.List())
+        s += "S" + std::to_string(m.Index) + '@' + std::to_string(m.Y) + ' ';
+    s += "caret " + std::to_string(Src.Caret().X) + ',' + std::to_string(Src.Caret().Y);
+    s += Src.CanUndo() ? " undo" : "";
+    s += Src.CanRedo() ? " redo" : "";
+    return s;
+}
+
+bool HasRunRecord(TCustomEasyEditSource& Src)
+{
+    for (int i = 0; i < Src.RedoList().Count(); ++i)
+        if (Src.RedoList().Items(i).Kind == ukLinesRemoved)
+            return true;
+    return false;
+}
+
+} // namespace
+
+TEST(EasyUndoRuns, PastedRunMatchesStepByStep)
+{
+    const std::vector<std::string> pool = {"", "int x = 1;", "\tindented", "trailing  ", "  ", "a\tb\tc", "}", "x"};
+    struct TCase {
+        const char* Name;
+        TEasySourceOptions Options;
+    };
+    const TEasySourceOptions base = DefaultSourceOptions + TEasySourceOptions{SO::srAllowHiddenLines};
+    const TCase cases[] = {
+        {"defaults", base},
+        {"trailing blanks kept", base + TEasySourceOptions{SO::srLeaveTrailSpaces}},
+        {"tabs as columns off", base - TEasySourceOptions{SO::srUseTab}},
+        {"no group undo", base - TEasySourceOptions{SO::srGroupUndo}},
+        {"beyond end of file", base + TEasySourceOptions{SO::srBeyondEof}},
+    };
+    int runs = 0;
+    for (const TCase& c : cases) {
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE(std::string(c.Name) + " seed " + std::to_string(seed));
+            std::mt19937 rng(seed);
+            std::string text;
+            const int lineCount = 5 + static_cast<int>(rng() % 20);
+            for (int i = 0; i < lineCount; ++i)
+                text += pool[rng() % pool.size()] + "\n";
+            std::vector<std::string> block;
+            const int blockLines = 2 + static_cast<int>(rng() % 40);
+            for (int i = 0; i < blockLines; ++i)
+                block.push_back(pool[rng() % pool.size()]);
+            TEasyEditSource fast;
+            TStepSource slow;
+            for (TCustomEasyEditSource* src : {static_cast<TCustomEasyEditSource*>(&fast),
+                                                static_cast<TCustomEasyEditSource*>(&slow)}) {
+                src->SetOptions(c.Options);
+                Load(*src, text);
+                std::mt19937 marks(seed * 7);
+                for (int b = 0; b < 4; ++b)
+                    src->SetBookmark(b, {static_cast<int>(marks() % 12), static_cast<int>(marks() % (lineCount + 2))});
+                src->LineStyles.Add({0, static_cast<int>(marks() % lineCount), 3});
+                src->LineStyles.Add({0, static_cast<int>(marks() % lineCount), 4});
+                src->Strings().SetParaIndex(static_cast<int>(marks() % lineCount), 9);
+                src->Strings().SetLineVisible(lineCount - 1, false);
+                src->SetCaret(static_cast<int>(marks() % 6), static_cast<int>(marks() % lineCount));
+                src->UndoList().Clear();
+            }
+            ASSERT_EQ(Snapshot(fast), Snapshot(slow));
+            const std::string before = Snapshot(fast);
+            PasteBlock(fast, block);
+            PasteBlock(slow, block);
+            const std::string pasted = Snapshot(fast);
+            ASSERT_EQ(pasted, Snapshot(slow));
+            fast.Undo();
+            slow.Undo();
+            ASSERT_EQ(Snapshot(fast), Snapshot(slow));
+            runs += HasRunRecord(fast) ? 1 : 0;
+            fast.Redo();
+            slow.Redo();
+            ASSERT_EQ(Snapshot(fast), Snapshot(slow));
+            EXPECT_EQ(fast.GetRawText(0), slow.GetRawText(0));
+            fast.Undo();
+            slow.Undo();
+            ASSERT_EQ(Snapshot(fast), Snapshot(slow));
+        }
+    }
+    // Most cases took the one-step path (the others fell back where it would differ).
+    EXPECT_GT(runs, 30);
+}
