@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -92,6 +93,14 @@ double Median(std::vector<double> V)
 using Clock = std::chrono::steady_clock;
 double MsSince(Clock::time_point T) { return std::chrono::duration<double, std::milli>(Clock::now() - T).count(); }
 
+// This thread's processor time in milliseconds: what the run costs whatever else the machine does.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1000.0 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 struct TMedians {
     double Ours = 0;
     double Undo = 0;
@@ -118,7 +127,7 @@ void RunOurs(benchmark::State& state, const TPattern& P)
     TStringList list;
     for (const std::string& l : DocumentLinesList())
         list.Add(l);
-    std::vector<double> replaceMs, undoMs;
+    std::vector<double> replaceMs, undoMs, replaceCpu, undoCpu;
     int count = 0;
     for (auto _ : state) {
         edit.SetLines(list);
@@ -136,7 +145,9 @@ void RunOurs(benchmark::State& state, const TPattern& P)
         s.SetFirstSearch(true);
         s.SetInReplace(true);
         const auto t0 = Clock::now();
+        const double c0 = ThreadCpuMs();
         edit.DoReplace(count);
+        replaceCpu.push_back(ThreadCpuMs() - c0);
         const double ms = MsSince(t0);
         replaceMs.push_back(ms);
         state.SetIterationTime(ms / 1000.0);
@@ -148,7 +159,9 @@ void RunOurs(benchmark::State& state, const TPattern& P)
         }
         OurResult(P) = std::move(text);
         const auto t1 = Clock::now();
+        const double c1 = ThreadCpuMs();
         edit.Undo();
+        undoCpu.push_back(ThreadCpuMs() - c1);
         undoMs.push_back(MsSince(t1));
         state.ResumeTiming();
     }
@@ -157,6 +170,8 @@ void RunOurs(benchmark::State& state, const TPattern& P)
     state.counters["replaced"] = count;
     state.counters["median_ms"] = Medians(P).Ours;
     state.counters["undo_median_ms"] = Medians(P).Undo;
+    state.counters["cpu_median_ms"] = Median(replaceCpu);
+    state.counters["undo_cpu_median_ms"] = Median(undoCpu);
     state.counters["undone"] = edit.EditSource().GetRawText(0) == DocumentLinesList()[0] ? 1 : 0;
     edit.SetHost(nullptr);
 }

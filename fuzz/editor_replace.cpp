@@ -111,7 +111,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     if (more & 4)
         eo.Include(TEasyEditorOption::eoPersistentBlocks);
     edit->SetOptions(eo);
-    edit->Lines().SetText(in.Text(250) + in.Text(250) + in.Text(250));
+    // Read in order (the operands of one "+" chain may be read in any order).
+    std::string text = in.Text(250);
+    text += in.Text(250);
+    text += in.Text(250);
+    edit->Lines().SetText(text);
     edit->EditSource().UndoList().Clear();
 
     TEasySearchSettings& s = GlobalSearchSettings();

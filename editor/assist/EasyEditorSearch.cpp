@@ -348,10 +348,7 @@ bool TCustomEasyEdit::ReplaceOne(int& Count, bool& Found)
         TSourceUpdateScope edit(source, opOther, true);
         TCountScope<int> lock(SearchLock);
         source.SetCaret(match.Left, match.Top);
-        source.DeleteText(len);
-        source.InsertText(with);
-        if (forward)
-            source.MoveCaretBy(static_cast<int>(std::min<size_t>(with.size(), INT_MAX)), 0);
+        source.ReplaceText(len, with, forward);
     }
     ++Count;
     SetMatchRect({});

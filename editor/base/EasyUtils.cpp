@@ -617,7 +617,20 @@ bool HasURLPrefix(std::string_view S)
     return false;
 }
 
-bool IsURL(std::string_view S) { return IsEMail(S) || HasURLPrefix(S); }
+bool IsURL(std::string_view S)
+{
+    // A quick no for most words (the token cache asks for every word): each prefix begins with one
+    // of these letters, and an address holds an "@".
+    if (S.empty())
+        return false;
+    switch (S[0]) {
+    case 'M': case 'm': case 'W': case 'w': case 'H': case 'h': case 'G': case 'g': case 'F': case 'f': break;
+    default:
+        if (S.find('@') == std::string_view::npos)
+            return false;
+    }
+    return IsEMail(S) || HasURLPrefix(S);
+}
 
 bool OpenURL(const std::string& URL)
 {

@@ -663,6 +663,78 @@ void TCustomEasyEditSource::DeleteText(int Count)
         LineEdited(y);
 }
 
+void TCustomEasyEditSource::ReplaceTextStepwise(int Count, const std::string& S, bool MoveCaret)
+{
+    DeleteText(Count);
+    InsertText(S);
+    if (MoveCaret)
+        MoveCaretBy(ClampInt(static_cast<int64_t>(S.size()), 0, INT_MAX), 0);
+}
+
+void TCustomEasyEditSource::ReplaceText(int Count, const std::string& S, bool MoveCaret)
+{
+    if (IsReadOnly())
+        return;
+    const int y = FCaret.Y;
+    const int x = FCaret.X;
+    const bool useTab = FOptions.Contains(S::srUseTab);
+    // Outside a bracket (each step its own undo step), tabs (columns differ from indexes), a caret
+    // past the line's end (padding) and edges of the caret's range go the step-by-step way.
+    if (FUpdateDepth == 0 || y < 0 || y >= LineCount() || x < 0 || Count < 0 || S.size() > static_cast<size_t>(INT_MAX / 2) ||
+        x > EasyMaxCaretColumn - static_cast<int64_t>(S.size())) {
+        ReplaceTextStepwise(Count, S, MoveCaret);
+        return;
+    }
+    const std::string_view old = FStrings->RawView(y);
+    if (static_cast<size_t>(x) > old.size() ||
+        (useTab && (old.find('\t') != std::string_view::npos || S.find('\t') != std::string::npos))) {
+        ReplaceTextStepwise(Count, S, MoveCaret);
+        return;
+    }
+    TCounterGuard internal(InternalEdit);
+    TUpdateGuard bracket(*this, opOther);
+    const size_t index = static_cast<size_t>(x);
+    const size_t removed = Count == INT_MAX ? old.size() - index : std::min(static_cast<size_t>(Count), old.size() - index);
+    const int n = static_cast<int>(removed);
+    const int m = static_cast<int>(S.size());
+    const int64_t oldLength = static_cast<int64_t>(old.size());
+    if (n > 0 && FOptions.Contains(S::srAllowUndo)) {
+        auto rec = std::make_unique<TEasyChangeRecord>();
+        rec->Text.assign(old.substr(index, removed));
+        const TEasyCharData data = FStrings->GetCharData(y);
+        if (data.size() >= index + removed)
+            rec->CharData.assign(data.begin() + static_cast<std::ptrdiff_t>(index),
+                                 data.begin() + static_cast<std::ptrdiff_t>(index + removed));
+        rec->X = x;
+        rec->Y = y;
+        AddUndo(ukDelete, 0, 0, std::move(rec));
+    }
+    std::string line;
+    line.reserve(old.size() - removed + S.size());
+    line.append(old.substr(0, index));
+    line += S;
+    line.append(old.substr(index + removed));
+    const int64_t newLength = static_cast<int64_t>(line.size());
+    if (n > 0)
+        BeforeTextChange(x, y, nullptr, n, 2);
+    BeforeTextChange(x, y, nullptr, m, 1);
+    StoreLine(y, std::move(line));
+    AfterTextChange(x, y, 1);
+    NotifyLinesChanged(y, y);
+    // A line below the parsed ones is parsed when it is first shown (its tokens are marked stale).
+    const bool endChanged = y < ParsedCount ? ReparseEdited(y) : false;
+    MarkChanged(x, ClampInt(std::max(oldLength, newLength), 0, INT_MAX), true, endChanged ? AllToEnd : y, y);
+    if (n > 0)
+        AdjustMarks(-n, 0);
+    if (FOptions.Contains(S::srAllowUndo))
+        AddUndoValue(ukInsert, m);
+    AdjustMarks(m, 0);
+    if (!endChanged)
+        LineEdited(y);
+    if (MoveCaret)
+        MoveCaretBy(m, 0);
+}
+
 void TCustomEasyEditSource::BreakLine()
 {
     if (IsReadOnly())

@@ -227,6 +227,11 @@ public:
     virtual void InsertText(const std::string& S);
     virtual void InsertLine(int Index, const std::string& S);
     virtual void DeleteText(int Count);
+    // Count characters at the caret replaced by S (Replace All's step): the text, undo records and
+    // caret of DeleteText(Count), InsertText(S) and, with MoveCaret, MoveCaretBy(S's length), with
+    // the line stored once and, beyond the parsed lines, left for the next parse.
+    virtual void ReplaceText(int Count, const std::string& S, bool MoveCaret);
+    void ReplaceTextStepwise(int Count, const std::string& S, bool MoveCaret);
     virtual void JoinLines();
     virtual void BreakLine();
     virtual void ClearText();

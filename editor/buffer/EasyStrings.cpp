@@ -1444,13 +1444,22 @@ int TEasyStrings::RowToLine(int Row)
 // ---- SearchLines ------------------------------------------------------------------------------------------------
 namespace {
 
-std::string PrepareLine(const TStrings& Lines, int Index, bool Upper)
+// The line as searched, into Out (one buffer for the whole search: no allocation per line).
+void PrepareLine(const TStrings& Lines, int Index, bool Upper, std::string& Out)
 {
-    // A plain line store without a hook is read in place (descendants may answer Get their own way).
+    // A plain line store is read in place, through its hook as Get reads it (descendants may
+    // answer Get their own way).
     auto* store = typeid(Lines) == typeid(TEasyStrings) ? static_cast<const TEasyStrings*>(&Lines) : nullptr;
-    std::string s = store && !store->OnLineText ? std::string(TrimRightBlanksView(store->RawView(Index)))
-                                                : std::string(TrimRightBlanksView(Lines.Get(Index)));
-    return Upper ? UpperCase(s) : s;
+    if (store) {
+        Out.assign(store->RawView(Index));
+        if (store->OnLineText)
+            store->OnLineText(const_cast<TEasyStrings*>(store), Out, false);
+    } else {
+        Out = Lines.Get(Index);
+    }
+    Out.resize(TrimRightBlanksView(Out).size());
+    if (Upper)
+        Out = UpperCase(Out);
 }
 
 bool IsWholeWord(const std::string& Line, int Column, int Len, const TCharSet& Delimiters)
@@ -1509,8 +1518,9 @@ bool SearchLines(const std::string& Text, const TStrings& Lines, int Options, co
             y = 0;
             x = 1;
         }
+        std::string line;
         for (; y < count; ++y, x = 1) {
-            std::string line = PrepareLine(Lines, y, upper);
+            PrepareLine(Lines, y, upper, line);
             if (x < 1)
                 x = 1;
             if (static_cast<int>(line.size()) < x && !(Compare && line.empty() && x == 1))
@@ -1526,8 +1536,9 @@ bool SearchLines(const std::string& Text, const TStrings& Lines, int Options, co
         y = count - 1;
         x = INT_MAX;
     }
+    std::string line;
     for (bool first = true; y >= 0; --y, first = false) {
-        std::string line = PrepareLine(Lines, y, upper);
+        PrepareLine(Lines, y, upper, line);
         // The start line from Pos.X, earlier lines from their end, both within the trimmed text.
         x = first ? std::min(x, static_cast<int>(line.size())) : static_cast<int>(line.size());
         if (x <= 0 && !(Compare && line.empty() && x == 0))

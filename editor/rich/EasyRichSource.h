@@ -219,6 +219,8 @@ public:
     void UnlockParse() override;
     // Byte 1 typed, pasted or loaded as text becomes "?": only InsertObject places objects.
     void InsertText(const std::string& S) override;
+    // Formats follow each step: no single-store shortcut.
+    void ReplaceText(int Count, const std::string& S, bool MoveCaret) override { ReplaceTextStepwise(Count, S, MoveCaret); }
     void InsertLine(int Index, const std::string& S) override;
     void LoadFromStream(TStream& Stream) override;
 

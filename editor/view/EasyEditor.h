@@ -706,6 +706,8 @@ public:
     void TransformBlock(bool RestoreCaret, const TEasyLineOperation& LineOperation);
     std::string IndentLine(const std::string& Line) const;
     std::string UnindentLine(const std::string& Line) const;
+    // Unindents each line of a column block at the block's left column.
+    void UnindentColumnBlock();
     // Copies or moves the block to the caret in one undo step; False when the caret lies inside it.
     virtual bool CopyMoveBlock(bool Move);
     void ToggleBookmark(uint8_t Index);

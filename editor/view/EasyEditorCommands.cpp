@@ -340,6 +340,42 @@ std::string TCustomEasyEdit::UnindentLine(const std::string& Line) const
     return Line.substr(n);
 }
 
+void TCustomEasyEdit::UnindentColumnBlock()
+{
+    // Each line of the block loses up to one indent unit of blanks at the block's left column; a
+    // tab there is one character of the line, not the blanks a column selection would make of it.
+    TCustomEasyEditSource& s = EditSource();
+    if (s.IsReadOnly())
+        return;
+    ClampBlockToText();
+    const TRect r = FBlockRect;
+    const TPoint caret = s.Caret();
+    const size_t unit = FIndentText.empty() ? static_cast<size_t>(std::max(FBlockIndent, 0)) : FIndentText.size();
+    const bool useTab = s.HasOption(TEasySourceOption::srUseTab);
+    const TTabStopList& tabs = s.TabStopList();
+    auto display = [&](std::string_view Line, size_t Index) {
+        return useTab ? tabs.CharToDisplay(Line, static_cast<int>(std::min<size_t>(Index, INT_MAX))) : static_cast<int>(Index);
+    };
+    TCountScope lock(SelectLock);
+    TSourceEditScope scope(s, opOther);
+    for (int y = std::max(r.Top, 0); y <= r.Bottom && y < s.LineCount(); ++y) {
+        const std::string line = s.GetRawText(y);
+        int offset = 0, width = 0;
+        size_t index = static_cast<size_t>(std::max(useTab ? tabs.DisplayToChar(line, r.Left, offset, width) : r.Left, 0));
+        if (offset > 0)
+            ++index;  // a tab the left edge cuts belongs to the text before the block
+        size_t n = 0;
+        while (n < unit && index + n < line.size() && static_cast<uint8_t>(line[index + n]) <= ' ')
+            ++n;
+        if (n == 0)
+            continue;
+        const int from = display(line, index);
+        s.SetCaret(from, y);
+        s.DeleteText(display(line, index + n) - from);
+    }
+    s.SetCaret(caret.X, caret.Y);
+}
+
 void TCustomEasyEdit::TransformBlock(bool RestoreCaret, const TEasyLineOperation& LineOperation)
 {
     if (FBlockMode == BM::bmNone || !LineOperation)
@@ -448,6 +484,8 @@ void TCustomEasyEdit::ExecuteCommand(uint8_t Command)
             SelectBlock({0, FBlockRect.Top, FBlockRect.Right, FBlockRect.Bottom}, BM::bmStream);
         if (Command == 33)
             transform(false, [](TCustomEasyEdit& E, const std::string& L) { return E.IndentLine(L); });
+        else if (FBlockMode == BM::bmColumn)
+            UnindentColumnBlock();
         else
             transform(false, [](TCustomEasyEdit& E, const std::string& L) { return E.UnindentLine(L); });
         break;

@@ -396,6 +396,8 @@ void TsxExcelFileReader::DoXF(const TRecord& R)
         auto It = FFormatTexts.find(Format);
         if (It == FFormatTexts.end())
             Format = 0;
+        else if (It->second == "@")
+            Format = 49;  // the text format under a number of the file's own
         else
             ClassifyFormat(It->second, Format);
     }

@@ -513,8 +513,10 @@ void TsxExcelFileWriter::AddCell(int Sheet, int Col, int Row, const TsxCellValue
             break;
         }
         double V;
-        // A text is a number only when it is that number's own text, and not in a text cell.
-        if (FCurrentFormat != 49 && TextToNumber(T, V) && std::isfinite(V) && NumberToText(V) == T) {
+        // A text is a number only when it is that number's own text, and not in a text cell (a
+        // number's text begins with a digit or a minus).
+        const bool MayBeNumber = (T[0] >= '0' && T[0] <= '9') || T[0] == '-';
+        if (FCurrentFormat != 49 && MayBeNumber && TextToNumber(T, V) && std::isfinite(V) && NumberToText(V) == T) {
             Number(V);
             break;
         }
@@ -523,8 +525,13 @@ void TsxExcelFileWriter::AddCell(int Sheet, int Col, int Row, const TsxCellValue
             Head(xlsrec::LABEL, static_cast<unsigned>(9 + 2 * Count));
             Add16(Out, static_cast<unsigned>(Count));
             Out.push_back(1);
-            const std::vector<uint8_t> W = Utf16Bytes(T, Count);
-            Out.insert(Out.end(), W.begin(), W.end());
+            const size_t At = Out.size();
+            Out.resize(At + 2 * Count);
+            for (size_t i = 0; i < Count; ++i) {
+                const char32_t C = Cp1252ToUnicode(static_cast<uint8_t>(T[i]));
+                Out[At + 2 * i] = static_cast<uint8_t>(C);
+                Out[At + 2 * i + 1] = static_cast<uint8_t>(C >> 8);
+            }
         } else {
             const uint32_t Index = FStrings.AddString(T);
             Head(xlsrec::LABELSST, 10);
@@ -533,6 +540,14 @@ void TsxExcelFileWriter::AddCell(int Sheet, int Col, int Row, const TsxCellValue
         break;
     }
     }
+}
+
+void TsxExcelFileWriter::ReserveCells(int Sheet, int64_t Count)
+{
+    // A number record takes 18 bytes, a short label a few more; beyond 4 M cells the growth decides.
+    std::vector<uint8_t>& Out = SheetAt(Sheet).Records;
+    const size_t Cells = static_cast<size_t>(std::clamp<int64_t>(Count, 0, int64_t{1} << 22));
+    Out.reserve(Out.size() + 24 * Cells);
 }
 
 void TsxExcelFileWriter::AddFormula(int Sheet, int Col, int Row, const uint8_t* Tokens, size_t Size,
@@ -745,6 +760,7 @@ void SaveBookToStream(TStream& Stream, const TsxSSBookImage& Book)
         auto StyleOf = [&](const TsxSSCellRec& Rec) -> const TsxSSStyleRecord& {
             return Rec.Style ? *Rec.Style : *Record0;
         };
+        W.ReserveCells(Sheet, St.RecordCount());
         // Values first, formulas after them.
         St.ForEachRecord([&](int Col, int Row, const TsxSSCellRec& Rec) {
             if (Rec.ValueType == vtFormula)

@@ -101,6 +101,8 @@ public:
     void AddRow(int Sheet, int Row, bool Hidden, int Height);
     void AddStyle(const TsxSSStyleRecord& Record);
     void AddCell(int Sheet, int Col, int Row, const TsxCellValue& Value);
+    // Room for Count more cell records of the sheet (one growth instead of many).
+    void ReserveCells(int Sheet, int64_t Count);
     void AddFormula(int Sheet, int Col, int Row, const uint8_t* Tokens, size_t Size, const TsxCellValue& Result);
     void AddMergedCells(int Sheet, const std::vector<TRect>& Ranges);
     void WriteWorkbook(TStream& Stream);

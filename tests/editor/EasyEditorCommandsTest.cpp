@@ -360,6 +360,13 @@ TEST_F(InputEditing, BlockTransformationsOnSeveralLines)
         {"tab unindent stream", 65, BM::bmStream, {0, 0, 2, 2}, {"\t\tab", "\tcd", "ef"}, {"\tab", "cd", "ef"}},
         {"tab unindent from inside a line", 65, BM::bmStream, {3, 0, 1, 1}, {"\t\tab", "\tcd", "ef"},
          {"\tab", "cd", "ef"}},
+        // A column block is indented and unindented at its left column, on each of its lines.
+        {"tab indent column", 64, BM::bmColumn, {0, 0, 2, 1}, plain, {"\tabc def", "\tghi jkl", "mno pqr"}},
+        {"tab unindent column", 65, BM::bmColumn, {0, 0, 1, 1}, {"\t\tab", "\tcd", "ef"}, {"\tab", "cd", "ef"}},
+        {"tab indent column inside the lines", 64, BM::bmColumn, {4, 0, 6, 1}, plain, {"abc \tdef", "ghi \tjkl", "mno pqr"}},
+        {"tab unindent column inside the lines", 65, BM::bmColumn, {8, 0, 9, 1}, {"abc\t\tdef", "ghi\t\tjkl", "x"},
+         {"abc\tdef", "ghi\tjkl", "x"}},
+        {"tab unindent column without blanks", 65, BM::bmColumn, {1, 0, 2, 1}, plain, plain},
     };
     for (const Row& r : rows) {
         SCOPED_TRACE(r.What);

@@ -178,6 +178,63 @@ TEST(EditSourceEditing, TableOfEdits)
     }
 }
 
+// Replace All's one-store step leaves what delete, insert and caret move leave: text, caret,
+// bookmarks, undo records, and one Undo of the bracket brings the text back.
+TEST(EditSourceEditing, ReplaceTextEqualsItsSteps)
+{
+    struct Case {
+        const char* Name;
+        std::string Text;
+        TPoint Caret;
+        int Count;
+        std::string With;
+        bool Move;
+        bool UseTab;
+    };
+    const Case cases[] = {
+        {"inside a line", "one alpha two\n", {4, 0}, 5, "beta_gamma", true, true},
+        {"at the line start, caret stays", "alpha x\n", {0, 0}, 5, "b", false, true},
+        {"to the line end", "x alpha\n", {2, 0}, 5, "", true, true},
+        {"count past the end", "x alpha\n", {2, 0}, 99, "yy", true, false},
+        {"whole rest", "x alpha\n", {2, 0}, INT_MAX, "z", true, false},
+        {"nothing removed", "ab\n", {1, 0}, 0, "Q", true, true},
+        {"at the very end", "ab\n", {2, 0}, 3, "Q", true, true},
+        {"beyond the end pads", "ab\n", {4, 0}, 1, "Q", true, true},
+        {"a line with tabs", "a\tbc\tde\n", {8, 0}, 2, "XY", true, true},
+        {"a tab in the new text", "abc\n", {1, 0}, 1, "\t", true, true},
+        {"second line", "l0\nx alpha y\nl2\n", {2, 1}, 5, "beta", true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        TEasyEditSource one, steps;
+        for (TEasyEditSource* s : {&one, &steps}) {
+            s->SetOptions(c.UseTab ? DefaultSourceOptions : DefaultSourceOptions - TEasySourceOptions{SO::srUseTab});
+            Load(*s, c.Text);
+            s->SetBookmark(1, {6, c.Caret.Y});
+            s->SetBookmark(2, {0, c.Caret.Y + 1});
+            s->SetCaret(c.Caret.X, c.Caret.Y);
+            s->BeginUpdate(opOther);
+            s->BeginUndoGroup();
+        }
+        one.ReplaceText(c.Count, c.With, c.Move);
+        steps.ReplaceTextStepwise(c.Count, c.With, c.Move);
+        for (TEasyEditSource* s : {&one, &steps}) {
+            s->EndUndoGroup();
+            s->EndUpdate();
+        }
+        EXPECT_EQ(TextOf(one), TextOf(steps));
+        EXPECT_EQ(one.Caret(), steps.Caret());
+        EXPECT_EQ(one.Bookmarks[0].X, steps.Bookmarks[0].X);
+        EXPECT_EQ(one.Bookmarks[1].Y, steps.Bookmarks[1].Y);
+        EXPECT_EQ(one.UndoList().Count(), steps.UndoList().Count());
+        EXPECT_TRUE(one.Modified);
+        one.Undo();
+        EXPECT_EQ(TextOf(one), c.Text);
+        one.Redo();
+        EXPECT_EQ(TextOf(one), TextOf(steps));
+    }
+}
+
 TEST(EditSourceEditing, InTabTypingIsOneUndoStep)
 {
     TEasyEditSource src;

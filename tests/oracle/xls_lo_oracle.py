@@ -33,6 +33,7 @@ def col_name(c):
 
 def styles_of(root):
     cell, data = {}, {}
+    base = None
     for parent in (root.find(q("office:styles")), root.find(q("office:automatic-styles"))):
         if parent is None:
             continue
@@ -40,10 +41,16 @@ def styles_of(root):
             name = el.get(q("style:name"))
             if el.tag == q("style:style") and el.get(q("style:family")) == "table-cell":
                 cell[name] = el
+            elif el.tag == q("style:default-style") and el.get(q("style:family")) == "table-cell":
+                base = el
             elif el.tag.startswith("{%s}" % NS["number"]):
+                if name == "N0" or len(el) == 0:
+                    data[name] = "-"  # the general format, spelt out
+                    continue
                 num = el.find(q("number:number"))
                 places = num.get(q("number:decimal-places")) if num is not None else "-"
                 data[name] = "%s/%s" % (el.tag.split("}")[1], places)
+    cell[None] = base  # the document's default cell properties, beneath every chain
     return cell, data
 
 
@@ -53,7 +60,9 @@ def style_text(name, cell, data):
     while name and name in cell and name not in chain:
         chain.append(name)
         name = cell[name].get(q("style:parent-style-name"))
-    for n in reversed(chain):  # the parent first, the cell's own style over it
+    if cell.get(None) is not None:
+        chain.append(None)
+    for n in reversed(chain):  # the default first, then the parent, the cell's own style over it
         el = cell[n]
         for sub in el:
             props.update(sub.attrib)
@@ -74,9 +83,15 @@ def dump(path, out):
     for table in body.iter(q("table:table")):
         sheet = table.get(q("table:name"))
         out.append("sheet %s protected %s" % (sheet, table.get(q("table:protected"), "false")))
+        # A cell without a style of its own takes its row's, else its column's default cell style.
+        col_styles = []
+        for tcol in table.iter(q("table:table-column")):
+            n = min(int(tcol.get(q("table:number-columns-repeated"), "1")), 1024)
+            col_styles += [tcol.get(q("table:default-cell-style-name"), "Default")] * n
         row = 0
         for tr in table.iter(q("table:table-row")):
             rrep = int(tr.get(q("table:number-rows-repeated"), "1"))
+            row_style = tr.get(q("table:default-cell-style-name"))
             col = 0
             for tc in tr:
                 if tc.tag not in (q("table:table-cell"), q("table:covered-table-cell")):
@@ -90,7 +105,9 @@ def dump(path, out):
                     formula = tc.get(q("table:formula"), "")
                     out.append("cell %s!%s%d %s %s %s | %s" % (
                         sheet, col_name(col), row + 1, kind, value, formula,
-                        style_text(tc.get(q("table:style-name"), "Default"), cell_styles, data_styles)))
+                        style_text(tc.get(q("table:style-name")) or row_style or
+                                   (col_styles[col] if col < len(col_styles) else "Default"),
+                                   cell_styles, data_styles)))
                 col += crep
             row += rrep
 

@@ -268,19 +268,22 @@ std::string FileBlock(const std::string& Out, const std::string& Name)
     return Out.substr(At, End == std::string::npos ? std::string::npos : End + 1 - At);
 }
 
-// The dump without the style columns of each cell line.
-std::string ValuesOnly(const std::string& Block)
+// The dump without the font of each cell line.
+std::string WithoutFont(const std::string& Block)
 {
     std::string R;
     std::istringstream In(Block);
-    for (std::string L; std::getline(In, L);)
-        R += L.substr(0, L.find(" | font")) + "\n";
+    for (std::string L; std::getline(In, L);) {
+        const size_t At = L.find(" | font");
+        R += At == std::string::npos ? L : L.substr(0, At) + L.substr(L.find(" | fill", At));
+        R += "\n";
+    }
     return R;
 }
 
 // One LibreOffice run reads every file: our sample book with its values, formulas and styles; a book with a
 // protected sheet (only that sheet protected, never the book); each fixture resaved by us reads exactly
-// as its original does (values and formulas).
+// as its original does (values, formulas and styles).
 TEST(XlsOracle, LibreOfficeReadsOurFiles)
 {
     std::string Out;
@@ -320,7 +323,7 @@ TEST(XlsOracle, LibreOfficeReadsOurFiles)
         "structure-protected false",
         "sheet Data protected false",
         "sheet Größe protected false",
-        "cell Data!A1 float 0.3  | font Arial - normal normal | fill transparent | align - | left none | fmt -",
+        "cell Data!A1 float 0.3  | font Arial 10pt normal normal | fill transparent | align - | left none | fmt -",
         "cell Data!B1 float 3 of:=1+2 |",
         "cell Data!C1 string xy of:=\"x\"&\"y\" |",
         "cell Data!D1 float 1 of:=[.A1]>0 |",
@@ -340,7 +343,13 @@ TEST(XlsOracle, LibreOfficeReadsOurFiles)
     for (const char* Name : Fixtures) {
         const std::string Original = FileBlock(Out, Name);
         EXPECT_NE(Original.find("\ncell "), std::string::npos) << Name << "\n" << Out;
-        EXPECT_EQ(ValuesOnly(FileBlock(Out, std::string("resaved_") + Name)), ValuesOnly(Original)) << Name;
+        const std::string Resaved = FileBlock(Out, std::string("resaved_") + Name);
+        // LibreOffice passes over the one FONT record of the SheetJS file (Arial 12pt, as xlrd and we read
+        // it) and shows its own default font; every other style field must match.
+        if (std::string(Name) == "sheetjs_basic")
+            EXPECT_EQ(WithoutFont(Resaved), WithoutFont(Original)) << Name;
+        else
+            EXPECT_EQ(Resaved, Original) << Name;
     }
     fs::remove_all(Dir);
 }

@@ -188,10 +188,12 @@ TEST(XlsReader, FormatsFontsSizesAndMerges)
         W.Rec(0x0031, F);
     }
     W.Rec(0x041E, {200, 0, 5, 0, 0, '0', '.', '0', '0', '%'});
+    W.Rec(0x041E, {201, 0, 1, 0, 0, '@'});  // the text format under a number of the file's own
     for (int i = 0; i < 16; ++i)
         W.Rec(0x00E0, Xf(0, 0, 0x20, 0, 0, 0, 0, 0x20C0));
     W.Rec(0x00E0, Xf(5, 200, 0x02 | 0x08 | 0x10, 0x2051, 18 | (12 << 7), 9, 1, 18 | (64 << 7)));  // XF 16
     W.Rec(0x00E0, Xf(0, 14, 0x47, 0xFFFF, 0, 0, 3, 18 | (20 << 7)));                                 // XF 17
+    W.Rec(0x00E0, Xf(0, 201, 0x20, 0, 0, 0, 0, 0x20C0));                                            // XF 18
     W.BoundSheet("S");
     W.Eof();
     W.StartSheet(0);
@@ -212,6 +214,7 @@ TEST(XlsReader, FormatsFontsSizesAndMerges)
     W.Rec(0x0012, {1, 0});
     W.Number(0, 0, 1, 16);
     W.Number(0, 1, 2, 17);
+    W.Number(0, 2, 4, 18);
     W.Number(70000 & 0xFFFF, 60, 3);  // beyond the capacity
     W.Rec(0x00E5, {2, 0, 5, 0, 6, 0, 0, 0, 1, 0, 9, 0, 9, 0, 0, 1, 1, 1});  // second range beyond column 255
     W.Eof();
@@ -246,6 +249,8 @@ TEST(XlsReader, FormatsFontsSizesAndMerges)
     EXPECT_EQ(B->Background, 12);
     EXPECT_EQ(B->Edges[eLeft].Style, TsxSSEdgeLineStyle::lsDefault);  // 15 reads as none
     EXPECT_EQ(B->Format, 14);
+    ASSERT_TRUE(S.GetCellRec(2, 0).Style);
+    EXPECT_EQ(S.GetCellRec(2, 0).Style->Format, 49);
     EXPECT_EQ(S.Header(0).DefaultSize(), 85);
     EXPECT_EQ(S.Header(0).Size(1), 82);
     EXPECT_EQ(S.Header(0).Size(2), 82);
