@@ -778,6 +778,7 @@ void TMain::BindHandlers()
         uiBarComboSyntaxParsersChange();
     };
     uiBarListWindows->OnClick = [this](int Index) { uiBarListWindowsClick(Index); };
+    BindPanelHandlers();
 }
 
 // ---- life cycle -----------------------------------------------------------------------

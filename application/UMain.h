@@ -142,6 +142,10 @@ public:
     // Inserts the quick-type text of Key into the active text document; True when it did.
     bool QuickTypeInsert(TShiftState Shift, int Key);
 
+    // ---- tool panels and preferences ----------------------------------------------------
+    // Options > Preferences: the preferences dialog, its settings applied on OK.
+    void OptionsExecute();
+
     // A stored value of the holder item "StoredValues".
     std::string StoredValue(const std::string& Name) const;
 
@@ -157,6 +161,8 @@ private:
     void CreateEditorSettings();
     void CreateStorage();
     void BindHandlers();
+    // The handlers of the tool panels, the view commands and the preferences.
+    void BindPanelHandlers();
     void UpdateWindowList();
     // Ticks the current scheme in Edit > Syntax Parser and the active document in the Windows menu.
     void UpdateMenuTicks();
