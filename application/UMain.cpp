@@ -24,6 +24,7 @@
 #include "application/storage/PDStringHolder.h"
 #include "application/UBarItems.h"
 #include "application/UEditorForm.h"
+#include "application/panels/UClipText.h"
 #include "application/dialogs/EasySearchDlg.h"
 #include "editor/convert/EasyPopupList.h"
 #include "editor/convert/EasyHtmlExport.h"
@@ -355,6 +356,12 @@ std::vector<TIconDef> IconDefs()
         {"FolderNew", {"folder-new"}},
         {"ClipTextAddText", {"list-add"}},
         {"ClipTextAddGroup", {"folder-new"}},
+        {"ClipTextDeleteItem", {"edit-delete"}},
+        {"ClipTextEditText", {"document-edit"}},
+        {"ClipTextRenameItem", {"edit-rename"}},
+        {"ClipTextAddChildGroup", {"folder-new"}},
+        {"ClipTextFullExpand", {"expand-all"}},
+        {"ClipTextFullColapse", {"collapse-all"}},
     };
 }
 
@@ -580,12 +587,14 @@ void TMain::CreateInventory()
     auto explorer = panel("File Explorer", new QWidget);
     explorer.second->addAction(h.Action("FolderUp"));
     explorer.second->addAction(h.Action("FolderNew"));
-    auto* tree = new QTreeWidget;
+    auto* tree = new TClipTextTree;
     tree->setObjectName("uiTreeViewTextMemory");
-    tree->setHeaderHidden(true);
+    tree->SetMain(this);
+    uiTreeViewTextMemory = tree;
     auto clip = panel("Clip Text", tree);
-    clip.second->addAction(h.Action("ClipTextAddText"));
-    clip.second->addAction(h.Action("ClipTextAddGroup"));
+    for (const char* n : {"ClipTextAddText", "ClipTextDeleteItem", "ClipTextEditText", "ClipTextAddGroup",
+                          "ClipTextAddChildGroup", "ClipTextFullExpand", "ClipTextFullColapse"})
+        clip.second->addAction(h.Action(n));
     h.AddDock("uiDockPanelFileExplorer", "File Explorer", Qt::LeftDockWidgetArea, explorer.first);
     h.AddDock("uiDockPanelClipText", "Clip Text", Qt::LeftDockWidgetArea, clip.first);
     h.TabifyDocks("uiDockPanelFileExplorer", "uiDockPanelClipText");
@@ -796,6 +805,8 @@ void TMain::FormCreate()
     ClipTextFileName = UserConfigFile("TextMemory.mem");
     DatabaseIniName = UserConfigFile("PendrelEDB.ini");
     RegisterSearchDialogs();
+    uiTreeViewTextMemory->SetFileName(ClipTextFileName);
+    uiTreeViewTextMemory->LoadFromFile();
     FHost->Execute("GetSyntaxParsers");
     FHost->Execute("SetSyntaxParsers");
     SetStatusText(1, "Not connected");
@@ -870,6 +881,7 @@ void TMain::FormClose()
     for (TEditorForm* form : Documents())
         RemoveDocument(*form);
     FHost->SaveLayout(CurrentUserStore(), RegistryKey + "\\Layout");
+    Guard([this] { uiTreeViewTextMemory->SaveToFile(); });
 }
 
 void TMain::PDRStorageSavePlacement()
@@ -1101,6 +1113,7 @@ QWidget* TMain::CreateDocument(bool IsNew, const std::string& FileName, bool IsR
     }
     TEditorForm* f = form.release();
     FHost->AddDocument(f, f->Caption());
+    AttachClipTextDrops(*f);
     f->SetModified(false);
     SetStatusText(4, f->EasyEdit->ReadOnly() ? "Read only" : "Writable");
     FWindowList.emplace_back(f);

@@ -18,6 +18,7 @@ class QComboBox;
 
 namespace pendrel {
 
+class TClipTextTree;
 class TCustomEasyEdit;
 class TEasyEdit;
 class TEditorForm;
@@ -73,6 +74,7 @@ public:
     QComboBox* uiBarComboSyntaxParsers = nullptr;
     TMenuList* uiBarListWindows = nullptr;
     TMenuList* uiBarMRUFilesMenu = nullptr;
+    TClipTextTree* uiTreeViewTextMemory = nullptr;
     // A named check button of the bars (nullptr when unknown).
     TuiBarButton* BarButton(const std::string& Name) const;
     // The scheme list: names and files as the scan found them.
@@ -145,6 +147,8 @@ public:
     // ---- tool panels and preferences ----------------------------------------------------
     // Options > Preferences: the preferences dialog, its settings applied on OK.
     void OptionsExecute();
+    // Lets Form's text views take snippets dropped from the Clip Text tree.
+    void AttachClipTextDrops(TEditorForm& Form);
 
     // A stored value of the holder item "StoredValues".
     std::string StoredValue(const std::string& Name) const;
