@@ -25,6 +25,7 @@
 #include "application/UBarItems.h"
 #include "application/UEditorForm.h"
 #include "application/panels/UClipText.h"
+#include "application/panels/UFileExplorer.h"
 #include "application/dialogs/EasySearchDlg.h"
 #include "editor/convert/EasyPopupList.h"
 #include "editor/convert/EasyHtmlExport.h"
@@ -178,11 +179,11 @@ std::vector<TActionDef> ActionDefs()
         {"ViewFileExplorer", "&File Explorer", {}},
         {"ViewClipText", "&Clip Text", {}},
         {"ViewFormDB", "&Database", {}},
-        {"FileTreeOnLeft", "", {}},
-        {"FileViewIcons", "", {}},
-        {"FileViewSmallIcons", "", {}},
-        {"FileViewList", "", {}},
-        {"FileViewDetail", "", {}},
+        {"FileTreeOnLeft", "&Tree On Left", {}},
+        {"FileViewIcons", "View Icons", {}},
+        {"FileViewSmallIcons", "View Small Icons", {}},
+        {"FileViewList", "View List", {}},
+        {"FileViewDetail", "View Details", {}},
         {"FolderUp", "Up One Level", {}},
         {"FolderNew", "Create New Folder", {}},
         {"Options", "&Preferences", {"Ctrl+Shift+O"}},
@@ -237,7 +238,7 @@ const TButtonDef ButtonDefs[] = {
     {"uiBarButtonFileViewDetails", "FileViewDetail", false},
     {"uiBarButtonFileViewIcons", "FileViewIcons", false},
     {"uiBarButtonFileViewList", "FileViewList", false},
-    {"uiBarButtonFileViewSmallIcons", "FileViewSmallIcons", false},
+    {"uiBarButtonFileViewSmallIcons", "FileViewSmallIcons", true},
     {"uiBarButtonWordWrap", "WordWrap", false},
     {"uiBarButtonFormattingMarks", "FormattingMarks", false},
     {"uiBarButtonPageNormal", "PageNormal", true},
@@ -354,6 +355,11 @@ std::vector<TIconDef> IconDefs()
         {"FormatCells", {"tool_cellformatting"}, "format-cells.svg"},
         {"FolderUp", {"go-up"}},
         {"FolderNew", {"folder-new"}},
+        {"FileTreeOnLeft", {"view-split-left-right"}},
+        {"FileViewIcons", {"view-list-icons"}},
+        {"FileViewSmallIcons", {"view-list-compact", "view-list-icons"}},
+        {"FileViewList", {"view-list-text", "view-list-details"}},
+        {"FileViewDetail", {"view-list-details"}},
         {"ClipTextAddText", {"list-add"}},
         {"ClipTextAddGroup", {"folder-new"}},
         {"ClipTextDeleteItem", {"edit-delete"}},
@@ -584,9 +590,17 @@ void TMain::CreateInventory()
         l->addWidget(Body, 1);
         return std::make_pair(w, bar);
     };
-    auto explorer = panel("File Explorer", new QWidget);
-    explorer.second->addAction(h.Action("FolderUp"));
-    explorer.second->addAction(h.Action("FolderNew"));
+    FileExplorer = new TFileExplorer;
+    auto explorer = panel("File Explorer", FileExplorer);
+    h.Action("FileTreeOnLeft")->setCheckable(true);
+    auto* fileViews = new QActionGroup(this);
+    for (const char* n : {"FileViewIcons", "FileViewSmallIcons", "FileViewList", "FileViewDetail"}) {
+        h.Action(n)->setCheckable(true);
+        fileViews->addAction(h.Action(n));
+    }
+    for (const char* n : {"FileTreeOnLeft", "FileViewIcons", "FileViewSmallIcons", "FileViewList", "FileViewDetail",
+                          "FolderUp", "FolderNew"})
+        explorer.second->addAction(h.Action(n));
     auto* tree = new TClipTextTree;
     tree->setObjectName("uiTreeViewTextMemory");
     tree->SetMain(this);
@@ -680,6 +694,8 @@ void TMain::CreateStorage()
     uiStatusBar->SetName("uiStatusBar");
     uiDockingManager = FRoot->Own(std::make_unique<TuiDockingManager>(FRoot.get()));
     uiDockingManager->SetName("uiDockingManager");
+    RzSizePanelShellTree = FRoot->Own(std::make_unique<TRzSizePanel>(FRoot.get()));
+    RzSizePanelShellTree->SetName("RzSizePanelShellTree");
 
     PDRStorage = FRoot->Own(std::make_unique<TPDRStorage>(FRoot.get()));
     PDRStorage->SetName("PDRStorage");
@@ -795,6 +811,8 @@ void TMain::BindHandlers()
 void TMain::FormCreate()
 {
     QCoreApplication::processEvents();
+    // Where the bars stand at design, for the full menu reset.
+    FDesignLayout = saveState();
     const std::string app = AppPath();
     RegistryKey = "Software\\Pendrel Software\\Pendrel Editor";
     SchemesPath = app + "Syntax Schemes/";
@@ -886,6 +904,7 @@ void TMain::FormClose()
 
 void TMain::PDRStorageSavePlacement()
 {
+    FileExplorer->StoreTreePanel(*RzSizePanelShellTree);
     // The hourglass stays until the program ends.
     if (!FCursorPushed && qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -923,6 +942,7 @@ void TMain::PDRStorageRestorePlacement()
             QuickTypeShift = {ssShift, ssCtrl};
     }
     FMenuKeys->SetMode(MenuKeyShift.Contains(ssShift) ? TMenuKeyMode::mkShiftAlt : TMenuKeyMode::mkAlt);
+    RestorePanelState();
     uiBarMRUFiles->Trim();
     ApplySettings();
 }

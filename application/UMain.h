@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QByteArray>
 #include <QPointer>
 
 #include <exception>
@@ -19,6 +20,8 @@ class QComboBox;
 namespace pendrel {
 
 class TClipTextTree;
+class TFileExplorer;
+class TRzSizePanel;
 class TCustomEasyEdit;
 class TEasyEdit;
 class TEditorForm;
@@ -75,6 +78,8 @@ public:
     TMenuList* uiBarListWindows = nullptr;
     TMenuList* uiBarMRUFilesMenu = nullptr;
     TClipTextTree* uiTreeViewTextMemory = nullptr;
+    TFileExplorer* FileExplorer = nullptr;
+    TRzSizePanel* RzSizePanelShellTree = nullptr;
     // A named check button of the bars (nullptr when unknown).
     TuiBarButton* BarButton(const std::string& Name) const;
     // The scheme list: names and files as the scan found them.
@@ -149,6 +154,14 @@ public:
     void OptionsExecute();
     // Lets Form's text views take snippets dropped from the Clip Text tree.
     void AttachClipTextDrops(TEditorForm& Form);
+    // The bar, status bar and docking look of the pressed style button.
+    void ApplyStyle(int Style);
+    // Style, explorer tree and view as the stored properties left them.
+    void RestorePanelState();
+    // Shows or hides a tool panel as its view button says.
+    void ViewPanelExecute(const std::string& Button, const std::string& Dock);
+    void FullMenuResetExecute();
+    void HelpContentsExecute();
 
     // A stored value of the holder item "StoredValues".
     std::string StoredValue(const std::string& Name) const;
@@ -193,6 +206,7 @@ private:
     bool FFirstActivationDone = false;
     bool FClosing = false;
     bool FCursorPushed = false;
+    QByteArray FDesignLayout;
 };
 
 } // namespace pendrel

@@ -1,14 +1,72 @@
 // The main window's tool panels, view commands and preferences: their handlers and settings.
 #include "application/UMain.h"
 
+#include <QDockWidget>
+#include <QStatusBar>
+#include <QToolBar>
+#include <QUrl>
+
 #include "application/dialogs/EasyCustomDlg.h"
 #include "application/panels/UClipText.h"
+#include "application/panels/UFileExplorer.h"
+#include "application/UBarItems.h"
+#include "platform/AppShell.h"
+#include "platform/FileFacts.h"
+#include "platform/qt/QtText.h"
+#include "platform/Services.h"
 #include "application/UEditorForm.h"
 #include "editor/view/EasyEditor.h"
 #include "platform/qt/QtEditorHost.h"
+#include "platform/qt/QtGuard.h"
 #include "platform/qt/QtMainWindowHost.h"
 
 namespace pendrel {
+
+namespace {
+
+// The five looks: bar manager, status bar and docking styles, and our style sheet for them.
+struct TStyleRow {
+    const char* Action;
+    TuiBarManagerStyle Bars;
+    TuiStatusBarPaintStyle Status;
+    TuiDockingViewStyle Docking;
+    const char* Sheet;
+};
+
+const TStyleRow StyleRows[] = {
+    {"StyleStandard", TuiBarManagerStyle::bmsStandard, TuiStatusBarPaintStyle::stpsStandard,
+     TuiDockingViewStyle::vsStandard,
+     "QToolBar { background: #d4d0c8; border: 1px outset #ffffff; }"
+     "QStatusBar { background: #d4d0c8; }"
+     "QDockWidget::title { background: #d4d0c8; padding: 2px; }"},
+    {"StyleEnhanced", TuiBarManagerStyle::bmsEnhanced, TuiStatusBarPaintStyle::stpsFlat, TuiDockingViewStyle::vsNET,
+     "QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fbfbfb, stop:1 #dcdcdc); border: none; }"
+     "QStatusBar { background: #ececec; }"
+     "QDockWidget::title { background: #e2e2e2; padding: 3px; }"},
+    {"StyleUltraFlat", TuiBarManagerStyle::bmsFlat, TuiStatusBarPaintStyle::stpsFlat, TuiDockingViewStyle::vsNET,
+     "QToolBar { background: #ffffff; border: 1px solid #c0c0c0; }"
+     "QStatusBar { background: #ffffff; border-top: 1px solid #c0c0c0; }"
+     "QDockWidget::title { background: #ffffff; border: 1px solid #c0c0c0; padding: 2px; }"},
+    {"StyleOffice11", TuiBarManagerStyle::bmsOffice11, TuiStatusBarPaintStyle::stpsOffice11,
+     TuiDockingViewStyle::vsOffice11,
+     "QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #e3efff, stop:1 #9ebfe9); border: none; }"
+     "QStatusBar { background: #c4daf7; }"
+     "QDockWidget::title { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #e3efff, stop:1 #aecbf0);"
+     " padding: 3px; }"},
+    {"StyleWindowsXP", TuiBarManagerStyle::bmsXP, TuiStatusBarPaintStyle::stpsXP, TuiDockingViewStyle::vsXP,
+     "QToolBar { background: qlineargradient(x1:0, y1:0, x2:0, y2:1, stop:0 #fbfaf6, stop:1 #e5e1d1); border: none; }"
+     "QStatusBar { background: #ece9d8; }"
+     "QDockWidget::title { background: #e1ddd0; padding: 3px; }"},
+};
+
+// The view buttons and their panels.
+const std::pair<const char*, const char*> ViewPanels[] = {
+    {"uiBarButtonViewFileExplorer", "uiDockPanelFileExplorer"},
+    {"uiBarButtonViewClipText", "uiDockPanelClipText"},
+    {"uiBarButtonViewFormDB", "uiDockPanelDatabase"},
+};
+
+} // namespace
 
 void TMain::BindPanelHandlers()
 {
@@ -27,6 +85,108 @@ void TMain::BindPanelHandlers()
     h.SetOnExecute("ClipTextFullColapse", [t] { t->FullColapse(); });
     h.SetOnExecute("ClipTextAddToMemory", [this, t] { t->AddToMemory(ActiveEditor(false)); });
     t->UpdateActions();
+
+    for (int i = 0; i < 5; ++i)
+        h.SetOnExecute(StyleRows[i].Action, [this, i] { ApplyStyle(i); });
+    for (const auto& [button, dock] : ViewPanels) {
+        const std::string b = button, d = dock;
+        TuiBarButton* view = BarButton(b);
+        view->Action()->setCheckable(true);
+        // "uiBarButtonViewClipText" serves the action "ViewClipText".
+        h.SetOnExecute(b.substr(std::string("uiBarButton").size()), [this, b, d] { ViewPanelExecute(b, d); });
+        // Closing a panel by its own button releases its view button.
+        QDockWidget* panel = h.Dock(d);
+        GuardedConnect(panel->toggleViewAction(), &QAction::toggled, this, [view](bool On) {
+            if (view->Down() != On)
+                view->SetDown(On);
+        });
+    }
+    h.SetOnExecute("FullMenuReset", [this] { FullMenuResetExecute(); });
+    h.SetOnExecute("HelpContents", [this] { HelpContentsExecute(); });
+    h.SetOnExecute("FileTreeOnLeft", [this] {
+        RzSizePanelShellTree->Align = BarButton("uiBarButtonFileTreeOnLeft")->Down() ? TAlign::alLeft : TAlign::alTop;
+        FileExplorer->ApplyTreePanel(*RzSizePanelShellTree);
+    });
+    const std::pair<const char*, TFileViewStyle> views[] = {{"FileViewIcons", TFileViewStyle::vsIcon},
+                                                            {"FileViewSmallIcons", TFileViewStyle::vsSmallIcon},
+                                                            {"FileViewList", TFileViewStyle::vsList},
+                                                            {"FileViewDetail", TFileViewStyle::vsReport}};
+    for (const auto& [action, style] : views)
+        h.SetOnExecute(action, [this, style] { FileExplorer->SetViewStyle(style); });
+    h.SetOnExecute("FolderUp", [this] { FileExplorer->FolderUp(); });
+    h.SetOnExecute("FolderNew", [this] { FileExplorer->FolderNew(); });
+    FileExplorer->OnOpenFile = [this](const std::string& FileName) { OpenFile(FileName); };
+    FileExplorer->OnFirstFill = [this] {
+        // The first fill takes the pressed view button.
+        const std::pair<const char*, TFileViewStyle> buttons[] = {
+            {"uiBarButtonFileViewIcons", TFileViewStyle::vsIcon},
+            {"uiBarButtonFileViewSmallIcons", TFileViewStyle::vsSmallIcon},
+            {"uiBarButtonFileViewList", TFileViewStyle::vsList},
+            {"uiBarButtonFileViewDetails", TFileViewStyle::vsReport}};
+        for (const auto& [button, style] : buttons)
+            if (BarButton(button)->Down()) {
+                FileExplorer->SetViewStyle(style);
+                return;
+            }
+    };
+}
+
+void TMain::ApplyStyle(int Style)
+{
+    if (Style < 0 || Style > 4)
+        return;
+    const TStyleRow& row = StyleRows[Style];
+    uiBarManager->Style = row.Bars;
+    uiStatusBar->PaintStyle = row.Status;
+    uiDockingManager->ViewStyle = row.Docking;
+    Host().SetActionChecked(row.Action, true);
+    setStyleSheet(QString::fromLatin1(row.Sheet));
+}
+
+void TMain::RestorePanelState()
+{
+    for (int i = 0; i < 5; ++i)
+        if (StyleRows[i].Bars == uiBarManager->Style) {
+            ApplyStyle(i);
+            break;
+        }
+    // The tree's place follows its button.
+    RzSizePanelShellTree->Align = BarButton("uiBarButtonFileTreeOnLeft")->Down() ? TAlign::alLeft : TAlign::alTop;
+    FileExplorer->ApplyTreePanel(*RzSizePanelShellTree);
+    if (FileExplorer->OnFirstFill)
+        FileExplorer->OnFirstFill();
+}
+
+void TMain::ViewPanelExecute(const std::string& Button, const std::string& Dock)
+{
+    QDockWidget* panel = Host().Dock(Dock);
+    if (BarButton(Button)->Down()) {
+        panel->show();
+        panel->raise();
+        panel->widget()->setFocus();
+    } else {
+        panel->hide();
+    }
+}
+
+void TMain::FullMenuResetExecute()
+{
+    if (MessageDlg("Are you sure to reset all toolbars ?", TMsgDlgType::mtConfirmation,
+                   {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo}) != mrYes)
+        return;
+    if (!FDesignLayout.isEmpty())
+        restoreState(FDesignLayout);
+    for (const auto& [button, dock] : ViewPanels)
+        BarButton(button)->SetDown(!Host().Dock(dock)->isHidden());
+}
+
+void TMain::HelpContentsExecute()
+{
+    // Our help page, through the desktop's handler; without it nothing happens.
+    const std::string page = AppPath() + "Help/Pendrel Editor.html";
+    if (!IsRegularFile(page))
+        return;
+    Shell().OpenUrl(FromQString(QUrl::fromLocalFile(FileNameToQString(page)).toString(QUrl::FullyEncoded)));
 }
 
 void TMain::OptionsExecute()
