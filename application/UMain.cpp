@@ -829,6 +829,7 @@ void TMain::FormCreate()
     FHost->Execute("SetSyntaxParsers");
     SetStatusText(1, "Not connected");
     ApplyToolbarState(false);
+    LoadUserTools();
 }
 
 void TMain::showEvent(QShowEvent* Event)
@@ -995,6 +996,7 @@ void TMain::ApplyEditorSettings(TEditorForm& Form)
 
 void TMain::ApplySettings()
 {
+    LoadUserTools();
     // User tools and the database editor come with their panels.
     if (auto* form = dynamic_cast<TEditorForm*>(ActiveDocumentForm(true)))
         FHost->SetActionChecked(PageButtonAction(static_cast<int>(form->EasyEdit->PageType())), true);

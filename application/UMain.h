@@ -15,6 +15,7 @@
 #include "editor/view/EasyEditSettings.h"
 #include "platform/Types.h"
 
+class QAction;
 class QComboBox;
 
 namespace pendrel {
@@ -163,6 +164,17 @@ public:
     void FullMenuResetExecute();
     void HelpContentsExecute();
 
+    // ---- user tools ---------------------------------------------------------------------
+    // Rebuilds the tool buttons of the "User tools" bar from the store.
+    void LoadUserTools();
+    // Runs tool K (1-based) as its button does.
+    void uiBarButtonUserToolClick(int K);
+    // Text with the file macros replaced by the active document's names (bare; a document
+    // without a name is saved first, and a cancelled save ends the run silently).
+    std::string ExpandToolMacros(const std::string& Text, const std::string& Command, bool CommandMacro);
+    // The buttons uiBarButtonUserTool1 to 20.
+    const std::vector<QAction*>& UserToolButtons() const { return FUserToolButtons; }
+
     // A stored value of the holder item "StoredValues".
     std::string StoredValue(const std::string& Name) const;
 
@@ -207,6 +219,7 @@ private:
     bool FClosing = false;
     bool FCursorPushed = false;
     QByteArray FDesignLayout;
+    std::vector<QAction*> FUserToolButtons;
 };
 
 } // namespace pendrel

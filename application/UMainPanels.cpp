@@ -2,6 +2,7 @@
 #include "application/UMain.h"
 
 #include <QDockWidget>
+#include <QPixmap>
 #include <QStatusBar>
 #include <QToolBar>
 #include <QUrl>
@@ -9,6 +10,10 @@
 #include "application/dialogs/EasyCustomDlg.h"
 #include "application/panels/UClipText.h"
 #include "application/panels/UFileExplorer.h"
+#include "application/panels/UUserTools.h"
+#include "platform/ProcessRunner.h"
+#include "platform/Registry.h"
+#include "platform/SysUtils.h"
 #include "application/UBarItems.h"
 #include "platform/AppShell.h"
 #include "platform/FileFacts.h"
@@ -59,6 +64,15 @@ const TStyleRow StyleRows[] = {
      "QDockWidget::title { background: #e1ddd0; padding: 3px; }"},
 };
 
+// "SaveFile": "True" or a non-zero number; anything else (also text that is no Boolean) is False.
+bool ToolSaveFile(const std::string& Text)
+{
+    if (SameText(Text, "True"))
+        return true;
+    int n = 0;
+    return TryStrToInt(Trim(Text), n) && n != 0;
+}
+
 // The view buttons and their panels.
 const std::pair<const char*, const char*> ViewPanels[] = {
     {"uiBarButtonViewFileExplorer", "uiDockPanelFileExplorer"},
@@ -101,6 +115,19 @@ void TMain::BindPanelHandlers()
                 view->SetDown(On);
         });
     }
+    // The tool buttons stand on the "User tools" bar, hidden until a tool is defined.
+    if (FUserToolButtons.empty()) {
+        QToolBar* bar = h.ToolBar("User tools");
+        for (int k = 1; k <= MaxUserToolButtons; ++k) {
+            auto* button = new QAction(QStringLiteral("UserTool%1").arg(k), bar);
+            button->setObjectName(QStringLiteral("uiBarButtonUserTool%1").arg(k));
+            button->setIcon(QIcon::fromTheme(QStringLiteral("system-run")));
+            button->setVisible(false);
+            bar->addAction(button);
+            GuardedConnect(button, &QAction::triggered, this, [this, k] { uiBarButtonUserToolClick(k); });
+            FUserToolButtons.push_back(button);
+        }
+    }
     h.SetOnExecute("FullMenuReset", [this] { FullMenuResetExecute(); });
     h.SetOnExecute("HelpContents", [this] { HelpContentsExecute(); });
     h.SetOnExecute("FileTreeOnLeft", [this] {
@@ -129,6 +156,74 @@ void TMain::BindPanelHandlers()
                 return;
             }
     };
+}
+
+void TMain::LoadUserTools()
+{
+    for (QAction* button : FUserToolButtons)
+        button->setVisible(false);
+    const std::vector<TUserToolItem> tools = ReadUserTools(RegistryKey);
+    // Tools beyond the twentieth get no button.
+    for (size_t i = 0; i < tools.size() && i < FUserToolButtons.size(); ++i) {
+        QAction* button = FUserToolButtons[i];
+        button->setText(ToQString(tools[i].Name));
+        button->setToolTip(ToQString(tools[i].Name));
+        QPixmap picture;
+        const std::string& image = tools[i].Image;
+        if (!image.empty() &&
+            picture.loadFromData(reinterpret_cast<const uchar*>(image.data()), static_cast<uint>(image.size()), "BMP"))
+            button->setIcon(QIcon(picture));
+        else
+            button->setIcon(QIcon::fromTheme(QStringLiteral("system-run")));
+        button->setVisible(true);
+    }
+}
+
+std::string TMain::ExpandToolMacros(const std::string& Text, const std::string& Command, bool CommandMacro)
+{
+    auto documentName = [this] {
+        auto* form = dynamic_cast<TEditorForm*>(ActiveDocumentForm(false));
+        return form ? form->SaveDialog.FileName : std::string();
+    };
+    if (!UsesFileMacros(Text))
+        return ReplaceToolMacros(Text, ToolMacrosFor("", Command), CommandMacro);
+    std::string name = documentName();
+    if (name.empty()) {
+        Host().Execute("Save");
+        if (Host().ActionTag("Save") != 0)
+            Abort();
+        // The save may have replaced the document (a new format): ask again.
+        name = documentName();
+        if (name.empty())
+            Abort();
+    }
+    return ReplaceToolMacros(Text, ToolMacrosFor(name, Command), CommandMacro);
+}
+
+void TMain::uiBarButtonUserToolClick(int K)
+{
+    TRegistryStore& reg = CurrentUserStore();
+    const std::string key = RegistryKey + "\\User Tools\\Tool " + std::to_string(K);
+    if (!reg.KeyExists(key))
+        return;
+    const std::string command = reg.ReadString(key, "Command").value_or("");
+    const std::string arguments = reg.ReadString(key, "Arguments").value_or("");
+    const std::string folder = reg.ReadString(key, "InitialDirectory").value_or("");
+    const std::string saveFile = reg.ReadString(key, "SaveFile").value_or("");
+    if (ToolSaveFile(saveFile)) {
+        Host().Execute("Save");
+        if (Host().ActionTag("Save") == 100)
+            return;
+    }
+    // Split first: a name with blanks or quotes stays one argument, and no shell sees it.
+    TProcessCommand run;
+    run.Program = command;
+    for (const std::string& argument : SplitToolArguments(arguments))
+        run.Arguments.push_back(ExpandToolMacros(argument, command, false));
+    run.Folder = ExpandToolMacros(folder, command, true);
+    const TProcessStartResult started = ProcessRunner().StartDetached(run);
+    if (!started.Ok())
+        ShowMessage(ToolStartMessage(started.Error));
 }
 
 void TMain::ApplyStyle(int Style)

@@ -125,7 +125,6 @@ QIcon BitmapIcon(const std::string& Bytes)
     return QIcon(pixmap);
 }
 
-std::string UserToolsKey(const std::string& Root) { return Root + "\\User Tools"; }
 
 // Sets a flag for the life of the scope (controls being filled, not edited by the user).
 class TGuardFlag {
@@ -141,47 +140,6 @@ private:
 };
 
 } // namespace
-
-std::vector<TUserToolItem> ReadUserTools(const std::string& Root)
-{
-    TRegistryStore& reg = CurrentUserStore();
-    const std::string key = UserToolsKey(Root);
-    std::vector<TUserToolItem> tools;
-    if (!reg.KeyExists(key))
-        return tools;
-    const size_t n = reg.GetKeyNames(key).size();
-    for (size_t k = 1; k <= n; ++k) {
-        const std::string sub = key + "\\Tool " + std::to_string(k);
-        TUserToolItem t;
-        t.Name = reg.ReadString(sub, "Name").value_or("");
-        t.Command = reg.ReadString(sub, "Command").value_or("");
-        t.Arguments = reg.ReadString(sub, "Arguments").value_or("");
-        t.InitialDirectory = reg.ReadString(sub, "InitialDirectory").value_or("");
-        t.SaveFile = reg.ReadString(sub, "SaveFile").value_or("");
-        t.Image = reg.ReadBinary(sub, "Image").value_or("");
-        tools.push_back(std::move(t));
-    }
-    return tools;
-}
-
-void WriteUserTools(const std::string& Root, const std::vector<TUserToolItem>& Tools)
-{
-    TRegistryStore& reg = CurrentUserStore();
-    TRegistryStore::TBatch batch(reg);
-    const std::string key = UserToolsKey(Root);
-    reg.DeleteKey(key);
-    reg.CreateKey(key);
-    for (size_t i = 0; i < Tools.size(); ++i) {
-        const TUserToolItem& t = Tools[i];
-        const std::string sub = key + "\\Tool " + std::to_string(i + 1);
-        reg.WriteString(sub, "Name", t.Name);
-        reg.WriteString(sub, "Command", t.Command);
-        reg.WriteString(sub, "Arguments", t.Arguments);
-        reg.WriteString(sub, "InitialDirectory", t.InitialDirectory);
-        reg.WriteString(sub, "SaveFile", t.SaveFile.empty() ? std::string("False") : t.SaveFile);
-        reg.WriteBinary(sub, "Image", t.Image);
-    }
-}
 
 // ---- construction ------------------------------------------------------------------------------
 

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "application/panels/UUserTools.h"
 #include "platform/qt/QtFixedForm.h"
 #include "platform/Types.h"
 
@@ -24,20 +25,6 @@ class TEasyColorBox;
 class TEasyHistoryEditor;
 class TEasyParserStyles;
 class TMain;
-
-// One user tool as the dialog edits it.
-struct TUserToolItem {
-    std::string Name;
-    std::string Command;
-    std::string Arguments;
-    std::string InitialDirectory;
-    std::string SaveFile;
-    std::string Image;  // a BMP file image; empty for no picture
-};
-
-// The user tools kept under Root + "\User Tools" ("Tool 1" ... "Tool N").
-std::vector<TUserToolItem> ReadUserTools(const std::string& Root);
-void WriteUserTools(const std::string& Root, const std::vector<TUserToolItem>& Tools);
 
 class TCustomizeForm : public TQtFixedForm {
 public:
