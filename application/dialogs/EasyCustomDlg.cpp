@@ -268,8 +268,8 @@ void TCustomizeForm::BuildEditorPage(QWidget* Page)
     ComboBoxQuickTypeKey = new QComboBox(Page);
     ComboBoxQuickTypeKey->setObjectName(QStringLiteral("ComboBoxQuickTypeKey"));
     ComboBoxQuickTypeKey->addItems({QStringLiteral("Alt"), QStringLiteral("Shift+Alt"), QStringLiteral("Shift+Ctrl")});
-    Place(ComboBoxQuickTypeKey, {310, 340, 100, 21});
-    AddLabel(Page, "Quick Type Key :", {216, 343, 90, 13}, ComboBoxQuickTypeKey);
+    Place(ComboBoxQuickTypeKey, {320, 340, 100, 21});
+    AddLabel(Page, "Quick Type Key :", {216, 343, 100, 13}, ComboBoxQuickTypeKey);
 }
 
 void TCustomizeForm::BuildDisplayPage(QWidget* Page)

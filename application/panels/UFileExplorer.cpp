@@ -82,6 +82,11 @@ TFileExplorer::TFileExplorer(QWidget* Parent) : QWidget(Parent)
                        if (Current.isValid())
                            SetFolder(FileNameFromQString(FFolders->filePath(Current)));
                    });
+    // The tree loads on its own time: once the list's folder is there, the tree shows it.
+    GuardedConnect(FFolders, &QFileSystemModel::directoryLoaded, this, [this](const QString& Path) {
+        if (FFiles->rootPath().startsWith(Path))
+            ShowTreeFolder();
+    });
     GuardedConnect(FFiles, &QFileSystemModel::directoryLoaded, this, [this](const QString& Path) {
         if (FFilled || Path != FFiles->rootPath())
             return;
@@ -104,12 +109,21 @@ void TFileExplorer::SetFolder(const std::string& Folder)
     RzShellList->setRootIndex(root);
     RzShellDetails->setRootIndex(root);
     // The tree follows the list.
-    const QModelIndex node = FFolders->index(path);
-    if (node.isValid() && RzShellTree->currentIndex() != node) {
+    ShowTreeFolder();
+}
+
+void TFileExplorer::ShowTreeFolder()
+{
+    const QModelIndex node = FFolders->index(FFiles->rootPath());
+    if (!node.isValid())
+        return;
+    for (QModelIndex p = node.parent(); p.isValid(); p = p.parent())
+        RzShellTree->expand(p);
+    if (RzShellTree->currentIndex() != node) {
         const QSignalBlocker block(RzShellTree->selectionModel());
         RzShellTree->setCurrentIndex(node);
-        RzShellTree->scrollTo(node);
     }
+    RzShellTree->scrollTo(node);
 }
 
 void TFileExplorer::ApplyTreePanel(const TRzSizePanel& Panel)

@@ -75,7 +75,8 @@ protected:
 
 private:
     QAbstractItemView* CurrentView() const;
-    void ShowFolder(const QModelIndex& Index);
+    // The tree opened down to the list's folder, which it selects.
+    void ShowTreeFolder();
 
     QFileSystemModel* FFolders = nullptr;
     QFileSystemModel* FFiles = nullptr;
