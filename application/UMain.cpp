@@ -403,6 +403,11 @@ TMain::~TMain()
 {
     // Back to the default error box: this window no longer handles errors.
     SetApplicationExceptionHandler({});
+    // The panels outlive this body (they are child widgets): cut their ties to what goes first.
+    FPanelLinks.reset();
+    uiTreeViewTextMemory->SetMain(nullptr);
+    FileExplorer->OnOpenFile = nullptr;
+    FileExplorer->OnFirstFill = nullptr;
     FShortCutHook.reset();
     for (TEditorForm* form : Documents())
         delete form;

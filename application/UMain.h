@@ -218,6 +218,8 @@ private:
     bool FFirstActivationDone = false;
     bool FClosing = false;
     bool FCursorPushed = false;
+    // The context of the panels' links to the bar buttons; gone before the buttons are.
+    std::unique_ptr<QObject> FPanelLinks;
     QByteArray FDesignLayout;
     std::vector<QAction*> FUserToolButtons;
 };

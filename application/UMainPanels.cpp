@@ -87,6 +87,7 @@ void TMain::BindPanelHandlers()
     TMainWindowHost& h = Host();
     h.SetOnExecute("Options", [this] { OptionsExecute(); });
 
+    FPanelLinks = std::make_unique<QObject>();
     TClipTextTree* t = uiTreeViewTextMemory;
     h.SetOnExecute("ClipTextAddText", [t] { t->AddText(); });
     h.SetOnExecute("ClipTextInsertTextToEditor", [t] { t->InsertTextToEditor(); });
@@ -110,7 +111,8 @@ void TMain::BindPanelHandlers()
         h.SetOnExecute(b.substr(std::string("uiBarButton").size()), [this, b, d] { ViewPanelExecute(b, d); });
         // Closing a panel by its own button releases its view button.
         QDockWidget* panel = h.Dock(d);
-        GuardedConnect(panel->toggleViewAction(), &QAction::toggled, this, [view](bool On) {
+        // The link goes with FPanelLinks, before the buttons, when the window is destroyed.
+        GuardedConnect(panel->toggleViewAction(), &QAction::toggled, FPanelLinks.get(), [view](bool On) {
             if (view->Down() != On)
                 view->SetDown(On);
         });
