@@ -27,6 +27,8 @@
 #include "application/PDRRichEdit.h"
 #include "application/UPrinting.h"
 #include "editor/render/EasyPages.h"
+#include "application/panels/UClipText.h"
+#include "application/panels/UFileExplorer.h"
 #include "application/dialogs/EasySearchDlg.h"
 #include "application/dialogs/UAbout.h"
 #include "application/dialogs/UFileTypes.h"
@@ -183,11 +185,11 @@ std::vector<TActionDef> ActionDefs()
         {"ViewFileExplorer", "&File Explorer", {}},
         {"ViewClipText", "&Clip Text", {}},
         {"ViewFormDB", "&Database", {}},
-        {"FileTreeOnLeft", "", {}},
-        {"FileViewIcons", "", {}},
-        {"FileViewSmallIcons", "", {}},
-        {"FileViewList", "", {}},
-        {"FileViewDetail", "", {}},
+        {"FileTreeOnLeft", "&Tree On Left", {}},
+        {"FileViewIcons", "View Icons", {}},
+        {"FileViewSmallIcons", "View Small Icons", {}},
+        {"FileViewList", "View List", {}},
+        {"FileViewDetail", "View Details", {}},
         {"FolderUp", "Up One Level", {}},
         {"FolderNew", "Create New Folder", {}},
         {"Options", "&Preferences", {"Ctrl+Shift+O"}},
@@ -242,7 +244,7 @@ const TButtonDef ButtonDefs[] = {
     {"uiBarButtonFileViewDetails", "FileViewDetail", false},
     {"uiBarButtonFileViewIcons", "FileViewIcons", false},
     {"uiBarButtonFileViewList", "FileViewList", false},
-    {"uiBarButtonFileViewSmallIcons", "FileViewSmallIcons", false},
+    {"uiBarButtonFileViewSmallIcons", "FileViewSmallIcons", true},
     {"uiBarButtonWordWrap", "WordWrap", false},
     {"uiBarButtonFormattingMarks", "FormattingMarks", false},
     {"uiBarButtonPageNormal", "PageNormal", true},
@@ -359,8 +361,19 @@ std::vector<TIconDef> IconDefs()
         {"FormatCells", {"tool_cellformatting"}, "format-cells.svg"},
         {"FolderUp", {"go-up"}},
         {"FolderNew", {"folder-new"}},
+        {"FileTreeOnLeft", {"view-split-left-right"}},
+        {"FileViewIcons", {"view-list-icons"}},
+        {"FileViewSmallIcons", {"view-list-compact", "view-list-icons"}},
+        {"FileViewList", {"view-list-text", "view-list-details"}},
+        {"FileViewDetail", {"view-list-details"}},
         {"ClipTextAddText", {"list-add"}},
         {"ClipTextAddGroup", {"folder-new"}},
+        {"ClipTextDeleteItem", {"edit-delete"}},
+        {"ClipTextEditText", {"document-edit"}},
+        {"ClipTextRenameItem", {"edit-rename"}},
+        {"ClipTextAddChildGroup", {"folder-new"}},
+        {"ClipTextFullExpand", {"expand-all"}},
+        {"ClipTextFullColapse", {"collapse-all"}},
     };
 }
 
@@ -396,6 +409,11 @@ TMain::~TMain()
 {
     // Back to the default error box: this window no longer handles errors.
     SetApplicationExceptionHandler({});
+    // The panels outlive this body (they are child widgets): cut their ties to what goes first.
+    FPanelLinks.reset();
+    uiTreeViewTextMemory->SetMain(nullptr);
+    FileExplorer->OnOpenFile = nullptr;
+    FileExplorer->OnFirstFill = nullptr;
     FShortCutHook.reset();
     for (TEditorForm* form : Documents())
         delete form;
@@ -583,15 +601,25 @@ void TMain::CreateInventory()
         l->addWidget(Body, 1);
         return std::make_pair(w, bar);
     };
-    auto explorer = panel("File Explorer", new QWidget);
-    explorer.second->addAction(h.Action("FolderUp"));
-    explorer.second->addAction(h.Action("FolderNew"));
-    auto* tree = new QTreeWidget;
+    FileExplorer = new TFileExplorer;
+    auto explorer = panel("File Explorer", FileExplorer);
+    h.Action("FileTreeOnLeft")->setCheckable(true);
+    auto* fileViews = new QActionGroup(this);
+    for (const char* n : {"FileViewIcons", "FileViewSmallIcons", "FileViewList", "FileViewDetail"}) {
+        h.Action(n)->setCheckable(true);
+        fileViews->addAction(h.Action(n));
+    }
+    for (const char* n : {"FileTreeOnLeft", "FileViewIcons", "FileViewSmallIcons", "FileViewList", "FileViewDetail",
+                          "FolderUp", "FolderNew"})
+        explorer.second->addAction(h.Action(n));
+    auto* tree = new TClipTextTree;
     tree->setObjectName("uiTreeViewTextMemory");
-    tree->setHeaderHidden(true);
+    tree->SetMain(this);
+    uiTreeViewTextMemory = tree;
     auto clip = panel("Clip Text", tree);
-    clip.second->addAction(h.Action("ClipTextAddText"));
-    clip.second->addAction(h.Action("ClipTextAddGroup"));
+    for (const char* n : {"ClipTextAddText", "ClipTextDeleteItem", "ClipTextEditText", "ClipTextAddGroup",
+                          "ClipTextAddChildGroup", "ClipTextFullExpand", "ClipTextFullColapse"})
+        clip.second->addAction(h.Action(n));
     h.AddDock("uiDockPanelFileExplorer", "File Explorer", Qt::LeftDockWidgetArea, explorer.first);
     h.AddDock("uiDockPanelClipText", "Clip Text", Qt::LeftDockWidgetArea, clip.first);
     h.TabifyDocks("uiDockPanelFileExplorer", "uiDockPanelClipText");
@@ -685,6 +713,8 @@ void TMain::CreateStorage()
     uiComponentPrinterLinkXLS = FRoot->Own(std::make_unique<TPrinterLink>(FRoot.get(), "Times New Roman"));
     uiComponentPrinterLinkXLS->SetName("uiComponentPrinterLinkXLS");
     PDRRichEditPrint = std::make_unique<TPDRRichEdit>();
+    RzSizePanelShellTree = FRoot->Own(std::make_unique<TRzSizePanel>(FRoot.get()));
+    RzSizePanelShellTree->SetName("RzSizePanelShellTree");
 
     PDRStorage = FRoot->Own(std::make_unique<TPDRStorage>(FRoot.get()));
     PDRStorage->SetName("PDRStorage");
@@ -796,6 +826,7 @@ void TMain::BindHandlers()
         uiBarComboSyntaxParsersChange();
     };
     uiBarListWindows->OnClick = [this](int Index) { uiBarListWindowsClick(Index); };
+    BindPanelHandlers();
 }
 
 // ---- life cycle -----------------------------------------------------------------------
@@ -803,6 +834,8 @@ void TMain::BindHandlers()
 void TMain::FormCreate()
 {
     QCoreApplication::processEvents();
+    // Where the bars stand at design, for the full menu reset.
+    FDesignLayout = saveState();
     const std::string app = AppPath();
     RegistryKey = "Software\\Pendrel Software\\Pendrel Editor";
     SchemesPath = app + "Syntax Schemes/";
@@ -813,10 +846,13 @@ void TMain::FormCreate()
     ClipTextFileName = UserConfigFile("TextMemory.mem");
     DatabaseIniName = UserConfigFile("PendrelEDB.ini");
     RegisterSearchDialogs();
+    uiTreeViewTextMemory->SetFileName(ClipTextFileName);
+    uiTreeViewTextMemory->LoadFromFile();
     FHost->Execute("GetSyntaxParsers");
     FHost->Execute("SetSyntaxParsers");
     SetStatusText(1, "Not connected");
     ApplyToolbarState(false);
+    LoadUserTools();
 }
 
 void TMain::showEvent(QShowEvent* Event)
@@ -887,10 +923,12 @@ void TMain::FormClose()
     for (TEditorForm* form : Documents())
         RemoveDocument(*form);
     FHost->SaveLayout(CurrentUserStore(), RegistryKey + "\\Layout");
+    Guard([this] { uiTreeViewTextMemory->SaveToFile(); });
 }
 
 void TMain::PDRStorageSavePlacement()
 {
+    FileExplorer->StoreTreePanel(*RzSizePanelShellTree);
     // The hourglass stays until the program ends.
     if (!FCursorPushed && qobject_cast<QApplication*>(QCoreApplication::instance())) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
@@ -928,6 +966,7 @@ void TMain::PDRStorageRestorePlacement()
             QuickTypeShift = {ssShift, ssCtrl};
     }
     FMenuKeys->SetMode(MenuKeyShift.Contains(ssShift) ? TMenuKeyMode::mkShiftAlt : TMenuKeyMode::mkAlt);
+    RestorePanelState();
     uiBarMRUFiles->Trim();
     ApplySettings();
 }
@@ -1031,6 +1070,7 @@ void TMain::RegFileTypesExecute()
 
 void TMain::ApplySettings()
 {
+    LoadUserTools();
     // User tools and the database editor come with their panels.
     if (auto* form = dynamic_cast<TEditorForm*>(ActiveDocumentForm(true)))
         FHost->SetActionChecked(PageButtonAction(static_cast<int>(form->EasyEdit->PageType())), true);
@@ -1169,6 +1209,7 @@ QWidget* TMain::CreateDocument(bool IsNew, const std::string& FileName, bool IsR
     }
     TEditorForm* f = form.release();
     FHost->AddDocument(f, f->Caption());
+    AttachClipTextDrops(*f);
     f->SetModified(false);
     SetStatusText(4, f->EasyEdit->ReadOnly() ? "Read only" : "Writable");
     FWindowList.emplace_back(f);

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QByteArray>
 #include <QPointer>
 
 #include <exception>
@@ -14,10 +15,14 @@
 #include "editor/view/EasyEditSettings.h"
 #include "platform/Types.h"
 
+class QAction;
 class QComboBox;
 
 namespace pendrel {
 
+class TClipTextTree;
+class TFileExplorer;
+class TRzSizePanel;
 class TCustomEasyEdit;
 class TEasyEdit;
 class TEditorForm;
@@ -81,6 +86,9 @@ public:
     QComboBox* uiBarComboSyntaxParsers = nullptr;
     TMenuList* uiBarListWindows = nullptr;
     TMenuList* uiBarMRUFilesMenu = nullptr;
+    TClipTextTree* uiTreeViewTextMemory = nullptr;
+    TFileExplorer* FileExplorer = nullptr;
+    TRzSizePanel* RzSizePanelShellTree = nullptr;
     // A named check button of the bars (nullptr when unknown).
     TuiBarButton* BarButton(const std::string& Name) const;
     // The scheme list: names and files as the scan found them.
@@ -156,6 +164,31 @@ public:
     // Inserts the quick-type text of Key into the active text document; True when it did.
     bool QuickTypeInsert(TShiftState Shift, int Key);
 
+    // ---- tool panels and preferences ----------------------------------------------------
+    // Options > Preferences: the preferences dialog, its settings applied on OK.
+    void OptionsExecute();
+    // Lets Form's text views take snippets dropped from the Clip Text tree.
+    void AttachClipTextDrops(TEditorForm& Form);
+    // The bar, status bar and docking look of the pressed style button.
+    void ApplyStyle(int Style);
+    // Style, explorer tree and view as the stored properties left them.
+    void RestorePanelState();
+    // Shows or hides a tool panel as its view button says.
+    void ViewPanelExecute(const std::string& Button, const std::string& Dock);
+    void FullMenuResetExecute();
+    void HelpContentsExecute();
+
+    // ---- user tools ---------------------------------------------------------------------
+    // Rebuilds the tool buttons of the "User tools" bar from the store.
+    void LoadUserTools();
+    // Runs tool K (1-based) as its button does.
+    void uiBarButtonUserToolClick(int K);
+    // Text with the file macros replaced by the active document's names (bare; a document
+    // without a name is saved first, and a cancelled save ends the run silently).
+    std::string ExpandToolMacros(const std::string& Text, const std::string& Command, bool CommandMacro);
+    // The buttons uiBarButtonUserTool1 to 20.
+    const std::vector<QAction*>& UserToolButtons() const { return FUserToolButtons; }
+
     // A stored value of the holder item "StoredValues".
     std::string StoredValue(const std::string& Name) const;
 
@@ -171,6 +204,8 @@ private:
     void CreateEditorSettings();
     void CreateStorage();
     void BindHandlers();
+    // The handlers of the tool panels, the view commands and the preferences.
+    void BindPanelHandlers();
     void UpdateWindowList();
     // Ticks the current scheme in Edit > Syntax Parser and the active document in the Windows menu.
     void UpdateMenuTicks();
@@ -197,6 +232,10 @@ private:
     bool FFirstActivationDone = false;
     bool FClosing = false;
     bool FCursorPushed = false;
+    // The context of the panels' links to the bar buttons; gone before the buttons are.
+    std::unique_ptr<QObject> FPanelLinks;
+    QByteArray FDesignLayout;
+    std::vector<QAction*> FUserToolButtons;
 };
 
 } // namespace pendrel
