@@ -430,14 +430,21 @@ void TsxSSBookSheet::Paste(const TRect& R)
     if (!CanEdit)
         return;
     HideEditor();
+    const bool HasText = Clipboard().HasText();
     const std::string Text = Clipboard().GetText();
     TRect Pasted;
     {
         THistoryGroup Group(FOwner.HistoryLink(), "Paste cells");
         TUpdateGuard<TsxCustomSpreadSheetBook> Update(FOwner);
-        if (!FOwner.PasteOwnFormat(*this, A.Left, A.Top, Pasted))
-            Pasted = PasteText(A, Text);
-        NotifyCellsChanged(Pasted);
+        // A refused block with no text beside it pastes nothing (an empty field would clear the target).
+        bool Changed = true;
+        if (!FOwner.PasteOwnFormat(*this, A.Left, A.Top, Pasted)) {
+            Changed = HasText;
+            if (HasText)
+                Pasted = PasteText(A, Text);
+        }
+        if (Changed)
+            NotifyCellsChanged(Pasted);
     }
     FOwner.UpdateControl();
 }

@@ -208,6 +208,11 @@ TEST_F(SSClipboard, MalformedBlocksFallBackToTheText)
     B = Good;
     B[Second + 4 + L2 - 1] = static_cast<char>(0xEE);  // the last token byte
     EXPECT_EQ(PasteBlock(B), "T");
+    // A refused block offered without any text changes nothing.
+    Set("F5", "keep");
+    Board->SetFormatsOnly({{SSClipboardMimeType, Good.substr(0, Good.size() - 10)}});
+    Sheet().Paste({5, 4, 5, 4});
+    EXPECT_EQ(Text("F5"), "keep");
 }
 
 } // namespace

@@ -35,6 +35,8 @@ with open(sys.argv[2], "w") as f:
     for k, n, t in sorted(rows):
         f.write("%s,%d,%s,%d\n" % (k, n, t, n * 2))
 PY
+# Whatever an earlier program left on the clipboard is replaced by plain text first.
+printf 'none' | xclip -i -selection clipboard
 "$TOOL" edit "$WORK/in.xls" "$WORK/out.xls" --sort A2:D200 --copy A1:D3 &
 TOOLPID=$!
 # The tool saves first, then takes the clipboard; wait for it to own the clipboard.
