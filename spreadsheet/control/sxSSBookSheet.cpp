@@ -20,7 +20,6 @@ namespace {
 constexpr int MaxCol = sxMaxCols - 1;
 constexpr int MaxRow = sxMaxRows - 1;
 // The cell-selection cursor.
-constexpr TCursor crSheetCell = 3200;
 
 // An undo group opened for the life of the scope (nothing when one is open already).
 class THistoryGroup {
@@ -870,7 +869,7 @@ void TsxSSBookSheet::MouseMove(TShiftState Shift, int X, int Y)
         FResizeIndex = Col >= 0 ? Col : Row;
         return;
     }
-    SetCursor(crSheetCell);
+    SetCursor(crSSCellSelect);
     if (FState == ssSelecting) {
         Col = std::clamp(Col, 0, MaxCol);
         Row = std::clamp(Row, 0, MaxRow);
