@@ -14,6 +14,7 @@
 #include "platform/Services.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtLocale.h"
+#include "spreadsheet/control/sxSSClipboard.h"
 
 namespace pendrel {
 
@@ -101,6 +102,7 @@ int RunProgram(int argc, char** argv)
     QCoreApplication::processEvents();
     TSplashScope splashScope(splash);
     SetEasyResourceDir(AppPath());
+    SSProgramStart();
     TEasySettingsFinalization settings;
     TMain main;
     // Shown at once: the stored placement and settings apply before any document opens.

@@ -5,7 +5,9 @@
 #include <QStyle>
 
 #include <QApplication>
+#include <QBitmap>
 #include <QCursor>
+#include <QImage>
 #include <QDrag>
 #include <QDragEnterEvent>
 #include <QDragMoveEvent>
@@ -28,6 +30,7 @@
 #include "platform/qt/QtGuard.h"
 #include "platform/qt/QtKeys.h"
 #include "platform/qt/QtText.h"
+#include "platform/Cursors.h"
 
 namespace pendrel {
 
@@ -61,6 +64,26 @@ Qt::CursorShape ShapeOf(TCursor C)
     case crSizeAll: return Qt::SizeAllCursor;
     default: return Qt::ArrowCursor;
     }
+}
+
+QBitmap BitsToBitmap(const std::array<uint32_t, 32>& Rows)
+{
+    QImage Image(32, 32, QImage::Format_Mono);
+    Image.setColorCount(2);
+    Image.setColor(0, qRgb(255, 255, 255));
+    Image.setColor(1, qRgb(0, 0, 0));
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x)
+            Image.setPixel(x, y, (Rows[y] >> (31 - x)) & 1u);
+    return QBitmap::fromImage(Image);
+}
+
+// A registered numbered cursor as its image, else the system shape of the number.
+QCursor CursorOf(TCursor C)
+{
+    if (const TCursorImage* Own = FindCursor(C))
+        return QCursor(BitsToBitmap(Own->Image), BitsToBitmap(Own->Mask), Own->HotX, Own->HotY);
+    return QCursor(ShapeOf(C));
 }
 
 TMouseButton ButtonOf(Qt::MouseButton B)
@@ -344,7 +367,7 @@ void TQtEditorHost::KillTimer(int Id)
 void TQtEditorHost::SetCursor(TCursor Value)
 {
     FCursor = Value;
-    setCursor(QCursor(ShapeOf(Value)));
+    setCursor(CursorOf(Value));
 }
 
 void TQtEditorHost::SetScreenCursor(TCursor Value)
@@ -354,7 +377,7 @@ void TQtEditorHost::SetScreenCursor(TCursor Value)
         FScreenCursor = false;
     }
     if (Value != crDefault) {
-        QGuiApplication::setOverrideCursor(QCursor(ShapeOf(Value)));
+        QGuiApplication::setOverrideCursor(CursorOf(Value));
         FScreenCursor = true;
     }
 }
@@ -561,7 +584,7 @@ void TQtEditorHost::QueryCursor(const QPoint& P)
 {
     bool arrow = false;
     Deliver([&](IEditorHostClient& C) { arrow = C.CursorQuery(P.x(), P.y()); });
-    setCursor(QCursor(arrow ? Qt::ArrowCursor : ShapeOf(FCursor)));
+    setCursor(arrow ? QCursor(Qt::ArrowCursor) : CursorOf(FCursor));
 }
 
 void TQtEditorHost::leaveEvent(QEvent*)

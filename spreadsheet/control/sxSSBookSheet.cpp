@@ -20,7 +20,6 @@ namespace {
 constexpr int MaxCol = sxMaxCols - 1;
 constexpr int MaxRow = sxMaxRows - 1;
 // The cell-selection cursor.
-constexpr TCursor crSheetCell = 3200;
 
 // An undo group opened for the life of the scope (nothing when one is open already).
 class THistoryGroup {
@@ -430,14 +429,21 @@ void TsxSSBookSheet::Paste(const TRect& R)
     if (!CanEdit)
         return;
     HideEditor();
+    const bool HasText = Clipboard().HasText();
     const std::string Text = Clipboard().GetText();
     TRect Pasted;
     {
         THistoryGroup Group(FOwner.HistoryLink(), "Paste cells");
         TUpdateGuard<TsxCustomSpreadSheetBook> Update(FOwner);
-        if (!FOwner.PasteOwnFormat(*this, A.Left, A.Top, Pasted))
-            Pasted = PasteText(A, Text);
-        NotifyCellsChanged(Pasted);
+        // A refused block with no text beside it pastes nothing (an empty field would clear the target).
+        bool Changed = true;
+        if (!FOwner.PasteOwnFormat(*this, A.Left, A.Top, Pasted)) {
+            Changed = HasText;
+            if (HasText)
+                Pasted = PasteText(A, Text);
+        }
+        if (Changed)
+            NotifyCellsChanged(Pasted);
     }
     FOwner.UpdateControl();
 }
@@ -863,7 +869,7 @@ void TsxSSBookSheet::MouseMove(TShiftState Shift, int X, int Y)
         FResizeIndex = Col >= 0 ? Col : Row;
         return;
     }
-    SetCursor(crSheetCell);
+    SetCursor(crSSCellSelect);
     if (FState == ssSelecting) {
         Col = std::clamp(Col, 0, MaxCol);
         Row = std::clamp(Row, 0, MaxRow);

@@ -23,7 +23,7 @@ void Put(std::string& Out, T Value)
 }
 
 // A cursor over bytes that never reads past its end.
-struct TCursor {
+struct TByteCursor {
     const uint8_t* P;
     size_t N;
     bool Fail = false;
@@ -57,7 +57,7 @@ struct TCursor {
 
 TsxSSColor ColorOr(uint16_t C, TsxSSColor Default) { return C <= sxColorAuto ? C : Default; }
 
-bool ReadCell(TCursor& In, const TsxSSTokenContext& Context, TsxSSClipCell& Cell)
+bool ReadCell(TByteCursor& In, const TsxSSTokenContext& Context, TsxSSClipCell& Cell)
 {
     TsxSSStyleRecord& S = Cell.Style;
     const uint16_t Format = In.Get<uint16_t>();
@@ -201,7 +201,7 @@ bool SSReadClipBlock(const std::string& Data, const TsxSSTokenContext& Context, 
         --Size;
     if (Size < 22 || Data[Size - 2] != '\r' || Data[Size - 1] != '\n')
         return false;
-    TCursor In{reinterpret_cast<const uint8_t*>(Data.data()), Size - 2};
+    TByteCursor In{reinterpret_cast<const uint8_t*>(Data.data()), Size - 2};
     TRect& S = Block.Source;
     S.Left = In.Get<int32_t>();
     S.Top = In.Get<int32_t>();
@@ -241,7 +241,7 @@ bool SSReadClipBlock(const std::string& Data, const TsxSSTokenContext& Context, 
         Block.Records.emplace_back(static_cast<uint32_t>(In.P - Base), L);
         if (L == 0)
             continue;
-        TCursor Rec{In.P, L};
+        TByteCursor Rec{In.P, L};
         Cell = {};
         if (!ReadCell(Rec, Context, Cell) || Rec.N != 0)
             return false;
@@ -259,7 +259,7 @@ bool SSReadClipCell(const std::string& Data, std::pair<uint32_t, uint32_t> Recor
         return true;
     if (static_cast<size_t>(Record.first) + Record.second > Data.size())
         return false;
-    TCursor In{reinterpret_cast<const uint8_t*>(Data.data()) + Record.first, Record.second};
+    TByteCursor In{reinterpret_cast<const uint8_t*>(Data.data()) + Record.first, Record.second};
     Cell.Empty = false;
     return ReadCell(In, Context, Cell) && In.N == 0;
 }
@@ -283,6 +283,45 @@ TsxSSClipboard& SSClipboard()
 {
     static TsxSSClipboard Instance;
     return Instance;
+}
+
+TCursorImage SSCellSelectCursor()
+{
+    // The plus: arms 5 pixels wide spanning 15 pixels, centred on (15, 15).
+    auto InPlus = [](int x, int y) {
+        if (x < 0 || y < 0 || x > 31 || y > 31)
+            return false;
+        const bool Across = x >= 8 && x <= 22 && y >= 13 && y <= 17;
+        const bool Down = y >= 8 && y <= 22 && x >= 13 && x <= 17;
+        return Across || Down;
+    };
+    auto NearPlus = [&](int x, int y) {
+        for (int dy = -1; dy <= 1; ++dy)
+            for (int dx = -1; dx <= 1; ++dx)
+                if (InPlus(x + dx, y + dy))
+                    return true;
+        return false;
+    };
+    TCursorImage C;
+    for (int y = 0; y < 32; ++y)
+        for (int x = 0; x < 32; ++x) {
+            const uint32_t Bit = 1u << (31 - x);
+            if (InPlus(x, y)) {
+                C.Mask[y] |= Bit;  // white
+            } else if (NearPlus(x, y) || NearPlus(x - 1, y - 1)) {
+                C.Mask[y] |= Bit;  // outline, and the shadow one pixel right and below
+                C.Image[y] |= Bit;
+            }
+        }
+    C.HotX = 15;
+    C.HotY = 15;
+    return C;
+}
+
+void SSProgramStart()
+{
+    SSClipboard();
+    RegisterCursor(crSSCellSelect, SSCellSelectCursor());
 }
 
 } // namespace pendrel

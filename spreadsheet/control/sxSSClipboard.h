@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/Cursors.h"
 #include "platform/Types.h"
 #include "spreadsheet/data/sxSSData.h"
 #include "spreadsheet/data/sxSSStyle.h"
@@ -64,5 +65,13 @@ public:
 };
 
 TsxSSClipboard& SSClipboard();
+
+// The cursor sheets show over cells: a white plus with a black outline and shadow, hot spot (15, 15).
+constexpr int crSSCellSelect = 3200;
+// The cell cursor's image.
+TCursorImage SSCellSelectCursor();
+// Once at program start: the clipboard wrapper made and the cell cursor registered unless the
+// program already has a cursor under its number.
+void SSProgramStart();
 
 } // namespace pendrel

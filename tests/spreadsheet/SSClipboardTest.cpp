@@ -208,6 +208,34 @@ TEST_F(SSClipboard, MalformedBlocksFallBackToTheText)
     B = Good;
     B[Second + 4 + L2 - 1] = static_cast<char>(0xEE);  // the last token byte
     EXPECT_EQ(PasteBlock(B), "T");
+    // A refused block offered without any text changes nothing.
+    Set("F5", "keep");
+    Board->SetFormatsOnly({{SSClipboardMimeType, Good.substr(0, Good.size() - 10)}});
+    Sheet().Paste({5, 4, 5, 4});
+    EXPECT_EQ(Text("F5"), "keep");
+}
+
+TEST(SSCellCursor, InstalledOnceAtStartWithTheOutlinedPlus)
+{
+    SSProgramStart();
+    SSProgramStart();
+    const TCursorImage* C = FindCursor(crSSCellSelect);
+    ASSERT_NE(C, nullptr);
+    EXPECT_EQ(C->HotX, 15);
+    EXPECT_EQ(C->HotY, 15);
+    auto Pixel = [&](int x, int y) {
+        const uint32_t Bit = 1u << (31 - x);
+        return !(C->Mask[y] & Bit) ? '.' : (C->Image[y] & Bit) ? 'B' : 'W';
+    };
+    struct Row {
+        int X, Y;
+        char Want;
+    } Rows[] = {{15, 15, 'W'}, {8, 15, 'W'}, {22, 15, 'W'}, {15, 8, 'W'}, {13, 22, 'W'},  // the plus
+                {7, 15, 'B'},  {15, 7, 'B'},  {12, 9, 'B'},                              // outline
+                {24, 16, 'B'}, {16, 24, 'B'},                                            // shadow
+                {6, 15, '.'},  {0, 0, '.'},   {10, 10, '.'}, {31, 31, '.'}};
+    for (const Row& R : Rows)
+        EXPECT_EQ(Pixel(R.X, R.Y), R.Want) << R.X << "," << R.Y;
 }
 
 } // namespace

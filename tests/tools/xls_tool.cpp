@@ -1,13 +1,24 @@
-// Workbook file tool: dumps an XLS file as the engine reads it, or reads and saves it again.
+// Workbook file tool: dumps an XLS file as the engine reads it, reads and saves it again, or edits it
+// (sort, copy to the system clipboard) on the way.
+#include <QByteArray>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QMimeData>
+#include <QTimer>
+
+#include <cctype>
 #include <cstdio>
+#include <functional>
 #include <iostream>
 #include <sstream>
 #include <string>
 
 #include "platform/Classes.h"
+#include "platform/Clipboard.h"
 #include "platform/Cp1252.h"
 #include "spreadsheet/data/sxSSUtils.h"
 #include "platform/EditorHost.h"
+#include "spreadsheet/control/sxSSClipboard.h"
 #include "spreadsheet/control/sxSpreadSheetBook.h"
 #include "spreadsheet/data/sxSSErrors.h"
 
@@ -88,8 +99,106 @@ void Dump(TsxSpreadSheetBook& Book)
 
 int Usage()
 {
-    std::cerr << "usage: xls_tool dump FILE | resave IN OUT\n";
+    std::cerr << "usage: xls_tool dump FILE | resave IN OUT | edit IN OUT [--sort RANGE] [--copy RANGE]\n";
     return 2;
+}
+
+// "A2:D200" (or one cell) as a rectangle on the sheet; False when it is not one.
+bool ParseRange(const std::string& Text, TRect& R)
+{
+    auto Cell = [](const std::string& T, int& Col, int& Row) {
+        size_t i = 0;
+        long C = 0, N = 0;
+        while (i < T.size() && std::isalpha(static_cast<unsigned char>(T[i])) && i < 3)
+            C = C * 26 + (std::toupper(static_cast<unsigned char>(T[i++])) - 'A' + 1);
+        const size_t Digits = i;
+        while (i < T.size() && std::isdigit(static_cast<unsigned char>(T[i])) && i - Digits < 6)
+            N = N * 10 + (T[i++] - '0');
+        if (Digits == 0 || i == Digits || i != T.size() || C > 256 || N < 1 || N > 65536)
+            return false;
+        Col = int(C - 1);
+        Row = int(N - 1);
+        return true;
+    };
+    const size_t Colon = Text.find(':');
+    const std::string First = Text.substr(0, Colon);
+    const std::string Last = Colon == std::string::npos ? First : Text.substr(Colon + 1);
+    if (!Cell(First, R.Left, R.Top) || !Cell(Last, R.Right, R.Bottom))
+        return false;
+    return R.Left <= R.Right && R.Top <= R.Bottom;
+}
+
+// The copied cells offered on the system clipboard; notes when another program has read the text.
+class TOfferedCells : public QMimeData {
+public:
+    std::function<void()> OnTextRead;
+
+protected:
+    QVariant retrieveData(const QString& MimeType, QMetaType Type) const override
+    {
+        const QVariant Data = QMimeData::retrieveData(MimeType, Type);
+        if (OnTextRead && (MimeType == QLatin1String("text/plain") || MimeType.startsWith("text/plain;")))
+            QTimer::singleShot(500, OnTextRead);
+        return Data;
+    }
+};
+
+// Loads IN, sorts a range on its first column (ascending), saves OUT, then copies a range and keeps the
+// process (and so the clipboard) alive until another program has read the text, the clipboard changed
+// owner, or a minute passed.
+int Edit(int argc, char** argv)
+{
+    const std::string In = argv[2], Out = argv[3];
+    std::string SortText, CopyText;
+    for (int i = 4; i < argc; i += 2) {
+        const std::string Option = argv[i];
+        if (i + 1 >= argc)
+            return Usage();
+        if (Option == "--sort")
+            SortText = argv[i + 1];
+        else if (Option == "--copy")
+            CopyText = argv[i + 1];
+        else
+            return Usage();
+    }
+    TRect SortRect{}, CopyRect{};
+    if ((!SortText.empty() && !ParseRange(SortText, SortRect)) || (!CopyText.empty() && !ParseRange(CopyText, CopyRect))) {
+        std::cerr << "invalid range\n";
+        return 2;
+    }
+    THeadlessHost Host(800, 600);
+    TsxSpreadSheetBook Book(Host);
+    if (!Load(Book, In))
+        return 1;
+    TsxSSBookSheet& Sheet = Book.Pages(Book.ActivePage());
+    if (!SortText.empty())
+        Sheet.Sort(SortRect, {TsxSSSortDirection::sdAscending});
+    Book.SaveToFile(Out);
+    if (CopyText.empty())
+        return 0;
+
+    // The book writes to an in-memory clipboard; its text and block then go to the system one.
+    auto Saved = SetClipboardService(std::make_unique<THeadlessClipboard>());
+    Sheet.Copy(CopyRect, false);
+    const std::string Text = Clipboard().GetText();
+    const std::string Block = Clipboard().GetFormat(SSClipboardMimeType);
+    SetClipboardService(std::move(Saved));
+
+    int Argc = 1;
+    QGuiApplication App(Argc, argv);
+    auto* Data = new TOfferedCells;
+    Data->setText(QString::fromStdString(Cp1252ToUtf8(Text)));
+    Data->setData(SSClipboardMimeType, QByteArray(Block.data(), qsizetype(Block.size())));
+    Data->OnTextRead = [] { QGuiApplication::quit(); };
+    QClipboard* System = QGuiApplication::clipboard();
+    System->setMimeData(Data, QClipboard::Clipboard);
+    QObject::connect(System, &QClipboard::changed, [System](QClipboard::Mode Mode) {
+        if (Mode == QClipboard::Clipboard && !System->ownsClipboard())
+            QGuiApplication::quit();
+    });
+    QTimer::singleShot(60000, [] { QGuiApplication::quit(); });
+    App.exec();
+    return 0;
 }
 
 } // namespace
@@ -100,6 +209,8 @@ int main(int argc, char** argv)
         return Usage();
     const std::string Command = argv[1];
     try {
+        if (Command == "edit" && argc >= 4)
+            return Edit(argc, argv);
         THeadlessHost Host(800, 600);
         TsxSpreadSheetBook Book(Host);
         if (Command == "dump" && argc == 3) {
