@@ -14,9 +14,9 @@ cmake --build build -j "$jobs"
 ctest --test-dir build --output-on-failure -j "$jobs"
 # Real keyboard, mouse and clipboard input needs an X server.
 if command -v xvfb-run >/dev/null 2>&1; then
-    xvfb-run -a ctest --test-dir build -L "editor-x11|app-x11|spreadsheet-x11" --output-on-failure
+    xvfb-run -a ctest --test-dir build -L "x11" --output-on-failure
 else
-    echo "xvfb-run missing: the real-input tests (editor-x11, app-x11, spreadsheet-x11) were skipped"
+    echo "xvfb-run missing: the real-input tests (labels ending in -x11) were skipped"
 fi
 
 echo "== AddressSanitizer + UndefinedBehaviorSanitizer build"
