@@ -784,6 +784,7 @@ void TMain::BindHandlers()
     h.SetOnExecute("IncreaseIndent", [this] { IncreaseIndentExecute(); });
     h.SetOnExecute("DecreaseIndent", [this] { DecreaseIndentExecute(); });
     h.SetOnExecute("ShowFontDialog", [this] { ShowFontDialogExecute(); });
+    h.SetOnExecute("InsertImageFromFile", [this] { InsertImageFromFileExecute(); });
     // The format buttons are pressed and released: their state is what the commands read.
     for (const char* n : {"BoldFont", "ItalicFont", "UnderlineFont", "StrikeoutFont", "AlignLeft", "AlignCenter",
                           "AlignRight", "AlignJustify", "Bullets", "Numbers", "SubText", "SuperText"})
@@ -1686,6 +1687,21 @@ void TMain::ShowFontDialogExecute()
     FHost->SetActionChecked("ItalicFont", p.Italic);
     FHost->SetActionChecked("UnderlineFont", p.Underline);
     FHost->SetActionChecked("StrikeoutFont", p.StrikeOut);
+}
+
+void TMain::InsertImageFromFileExecute()
+{
+    auto* form = dynamic_cast<TRichEditorForm*>(ActiveDocumentForm(false));
+    if (!form)
+        return;
+    TFileDialogParams p;
+    p.Filter = "All (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
+               "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf";
+    p.FilterIndex = 1;
+    p.FileMustExist = true;
+    if (!Dialogs().OpenDialog(p) || !IsRegularFile(p.FileName))
+        return;
+    form->EasyRichEdit->InsertImageFromFile(p.FileName);
 }
 
 // ---- syntax schemes ---------------------------------------------------------------------

@@ -173,6 +173,7 @@ public:
     void IncreaseIndentExecute();
     void DecreaseIndentExecute();
     void ShowFontDialogExecute();
+    // The picture dialog; an existing chosen file is inserted at the caret (an unreadable one: its error box).
     void InsertImageFromFileExecute();
 
     // ---- syntax schemes -----------------------------------------------------------

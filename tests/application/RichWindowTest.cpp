@@ -190,6 +190,38 @@ TEST_F(RichWindow, BoldStartsFromTheFormsStyleSetAndTheFontDialogReplacesIt)
     EXPECT_FALSE(Checked("ItalicFont"));
 }
 
+TEST_F(RichWindow, InsertImageFromFileTakesExistingReadablePicturesOnly)
+{
+    TRichEditorForm* f = OpenLetter();
+    ASSERT_NE(f, nullptr);
+    f->EasyRichEdit->SetCaretPos({0, 0});
+    const std::string before = f->EasyRichEdit->Lines().Get(0);
+    // Cancelled, missing: nothing.
+    Dialogs().Answer({TDialogKind::dkOpenDialog, false});
+    Host().Execute("InsertImageFromFile");
+    Dialogs().AnswerOpenDialog({Files + "missing.bmp"});
+    Host().Execute("InsertImageFromFile");
+    EXPECT_EQ(f->EasyRichEdit->Lines().Get(0), before);
+    // Not a picture: its error box, nothing inserted.
+    Dialogs().AnswerOpenDialog({File("bad.bmp", "not a bitmap")}).AnswerShowException();
+    Host().Execute("InsertImageFromFile");
+    EXPECT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(f->EasyRichEdit->Lines().Get(0), before);
+    // A 1 x 1 bitmap goes in at the caret.
+    std::string bmp = "BM";
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) bmp += static_cast<char>((v >> (8 * i)) & 0xFF); };
+    auto u16 = [&](uint16_t v) { bmp += static_cast<char>(v & 0xFF); bmp += static_cast<char>(v >> 8); };
+    u32(58); u32(0); u32(54); u32(40); u32(1); u32(1); u16(1); u16(24); u32(0); u32(4); u32(2835); u32(2835);
+    u32(0); u32(0);
+    bmp += std::string("\x00\x00\xFF\x00", 4);
+    Dialogs().AnswerOpenDialog({File("dot.bmp", bmp)});
+    Host().Execute("InsertImageFromFile");
+    EXPECT_EQ(f->EasyRichEdit->Lines().Get(0).size(), before.size() + 1);
+    EXPECT_TRUE(f->Modified());
+    EXPECT_EQ(Dialogs().Calls().front().File.FilterIndex, 1);
+    EXPECT_EQ(Dialogs().Calls().front().File.Filter.rfind("All (*.bmp;*.ico;*.emf;*.wmf)|", 0), 0u);
+}
+
 TEST_F(RichWindow, FormattingCommandsLeaveTextDocumentsAlone)
 {
     Start({File("a.txt", "abc\n")});
