@@ -25,11 +25,8 @@
 
 namespace pendrel {
 
-TEditorForm::TEditorForm(TMain& Main, QWidget* Parent) : QWidget(Parent), FMain(Main)
+TEditorForm::TEditorForm(TMain& Main, QWidget* Parent) : TDocumentForm(Main, "TEditorForm", "EditorForm", Parent)
 {
-    setObjectName("EditorForm");
-    FRoot = std::make_unique<TFormRoot>(this, "TEditorForm");
-    FRoot->SetName("EditorForm");
 
     EasyEditorParser = FRoot->Own(std::make_unique<TEasyEditorParser>(FRoot.get()));
     EasyEditorParser->SetName("EasyEditorParser");
@@ -153,18 +150,19 @@ void TEditorForm::SetupView(TEasyEdit& View, TQtEditorHost& Host)
     Host.installEventFilter(this);
 }
 
-bool TEditorForm::eventFilter(QObject* Watched, QEvent* Event)
+TCustomEasyEdit& TEditorForm::MainEditor() const
 {
-    if (Event->type() == QEvent::MouseButtonPress && !FDestroying) {
-        auto* mouse = static_cast<QMouseEvent*>(Event);
-        if (mouse->button() == Qt::RightButton) {
-            // The right button opens the main window's editing popup at the mouse.
-            const QPoint at = mouse->globalPosition().toPoint();
-            if (QMenu* popup = FMain.Host().Menu("uiBarPopupMenu"))
-                QMetaObject::invokeMethod(popup, [popup, at] { popup->popup(at); }, Qt::QueuedConnection);
-        }
-    }
-    return QWidget::eventFilter(Watched, Event);
+    return *EasyEdit;
+}
+
+std::vector<TCustomEasyEdit*> TEditorForm::Views() const
+{
+    return {EasyEdit, EasyEditLeft, EasyEditTop};
+}
+
+QWidget& TEditorForm::MainHost() const
+{
+    return *EasyEditHost;
 }
 
 void TEditorForm::FormCreate()
@@ -183,7 +181,7 @@ void TEditorForm::FormActivate()
     FMain.SetStatusText(3, FModified ? "Modified" : "Not modified");
     FMain.SetStatusText(4, EasyEdit->ReadOnly() ? "Read only" : "Writable");
     FMain.SetStatusText(0, StatusReady);
-    FMain.ApplyToolbarState(true);
+    FMain.ApplyToolbarState(TDocumentKind::dkText);
     FMain.Host().SetActionChecked(TMain::PageButtonAction(static_cast<int>(EasyEdit->PageType())), true);
     EasyEditSelectionChanged();
 }
@@ -238,47 +236,6 @@ void TEditorForm::EasyEditResize(TEasyEdit& View, TQtEditorHost& Host, bool Vert
             View.SetEditSource(EasyEditSource);
     } else if (View.ExternalSource()) {
         View.SetEditSource(nullptr);
-    }
-}
-
-void TEditorForm::SetModified(bool Value)
-{
-    if (FMain.StatusText(0) != StatusReady)
-        FMain.SetStatusText(0, StatusReady);
-    if (Value == FModified)
-        return;
-    if (EasyEdit->ReadOnly()) {
-        FMain.SetStatusText(3, "Not Modified");
-        return;
-    }
-    FModified = Value;
-    FMain.SetStatusText(3, Value ? "Modified" : "Not modified");
-}
-
-void TEditorForm::FormCloseQuery(bool& CanClose)
-{
-    CanClose = true;
-    if (!FModified)
-        return;
-    const std::string name = SaveDialog.FileName.empty() ? FCaption : SaveDialog.FileName;
-    const int answer = MessageDlg("Save changes to \"" + name + "\"", TMsgDlgType::mtConfirmation,
-                                  {TMsgDlgBtn::mbYes, TMsgDlgBtn::mbNo, TMsgDlgBtn::mbCancel}, 0);
-    if (answer == mrYes) {
-        // The asked document is the one saved, whichever tab is active.
-        QPointer<TEditorForm> self(this);
-        try {
-            FMain.SaveDocument(*this);
-        } catch (const EAbort&) {
-            CanClose = false;
-            return;
-        } catch (const std::exception& e) {
-            HandleException(e);
-            CanClose = false;
-            return;
-        }
-        CanClose = self && !self->FModified;
-    } else if (answer != mrNo) {
-        CanClose = false;
     }
 }
 

@@ -2,14 +2,12 @@
 #pragma once
 
 #include <QPointer>
-#include <QWidget>
 
 #include <memory>
 #include <string>
 
-#include "application/storage/PDRApplicationUtils.h"
+#include "application/UDocumentForm.h"
 #include "editor/buffer/EasyEditSource.h"
-#include "platform/Services.h"
 
 class QSplitter;
 class QStackedWidget;
@@ -25,13 +23,10 @@ class TPDStringHolder;
 class TPreviewBrowser;
 class TQtEditorHost;
 
-class TEditorForm : public QWidget {
+class TEditorForm : public TDocumentForm {
 public:
     TEditorForm(TMain& Main, QWidget* Parent = nullptr);
     ~TEditorForm() override;
-
-    TFormRoot& Root() const { return *FRoot; }
-    TMain& Main() const { return FMain; }
 
     // The components of the form (owned by its root).
     TEasyEditSource* EasyEditSource = nullptr;
@@ -50,21 +45,15 @@ public:
     QTabBar* TabSetHTMLPreview = nullptr;
     QWidget* PanelHTMLPreview = nullptr;
     TPreviewBrowser* WebBrowser = nullptr;
-    // The document's file name (empty: never saved), filter and default extension.
-    TFileDialogParams SaveDialog;
     // The index of the chosen scheme in the scheme combo.
     int ParserTag = 0;
 
-    const std::string& Caption() const { return FCaption; }
-    void SetCaption(const std::string& Value) { FCaption = Value; }
-    bool Modified() const { return FModified; }
-
-    // The document contract: the modified flag, its status panels and the save-changes question.
-    void SetModified(bool Value);
-    void FormCloseQuery(bool& CanClose);
+    TCustomEasyEdit& MainEditor() const override;
+    std::vector<TCustomEasyEdit*> Views() const override;
+    QWidget& MainHost() const override;
 
     void FormCreate();
-    void FormActivate();
+    void FormActivate() override;
     // Status panel 2: "line : column" of the caret, 1-based.
     void EasyEditSelectionChanged();
     void EasyEditSourceChanged(TEasyEditSourceStates State);
@@ -77,18 +66,10 @@ public:
     // The preview file's name beside the program for a file name and a scheme name.
     static std::string PreviewFileName(const std::string& FileName, const std::string& SchemeName);
 
-protected:
-    bool eventFilter(QObject* Watched, QEvent* Event) override;
-
 private:
     void SetupView(TEasyEdit& View, TQtEditorHost& Host);
 
-    TMain& FMain;
-    std::unique_ptr<TFormRoot> FRoot;
     QStackedWidget* FStack = nullptr;
-    std::string FCaption;
-    bool FModified = false;
-    bool FDestroying = false;
     bool FRescanning = false;
 };
 

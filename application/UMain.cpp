@@ -29,11 +29,15 @@
 #include "editor/render/EasyPages.h"
 #include "application/panels/UClipText.h"
 #include "application/panels/UFileExplorer.h"
+#include "application/URichEditorForm.h"
 #include "application/dialogs/EasySearchDlg.h"
 #include "application/dialogs/UAbout.h"
 #include "application/dialogs/UFileTypes.h"
 #include "editor/convert/EasyPopupList.h"
 #include "editor/convert/EasyHtmlExport.h"
+#include "editor/convert/EasyHtmlImport.h"
+#include "editor/convert/EasyRtfImport.h"
+#include "editor/rich/EasyRichEdit.h"
 #include "editor/convert/EasyRtfExport.h"
 #include "editor/view/EasyEditor.h"
 #include "editor/syntax/EasyParser.h"
@@ -415,7 +419,7 @@ TMain::~TMain()
     FileExplorer->OnOpenFile = nullptr;
     FileExplorer->OnFirstFill = nullptr;
     FShortCutHook.reset();
-    for (TEditorForm* form : Documents())
+    for (TDocumentForm* form : Documents())
         delete form;
     FWindowList.clear();
     FDrop.reset();
@@ -755,8 +759,36 @@ void TMain::BindHandlers()
     // The check buttons of the Options menu switch themselves.
     for (const char* n : {"StartWithNew", "StartWithNewRTF", "StartWithNewXLS"})
         h.SetOnExecute(n, [] {});
-    h.SetOnExecute("DisableInaccessibleToolbarItems", [this] { ApplyToolbarState(ActiveDocumentForm(true) != nullptr); });
-    h.SetOnExecute("UseShowHideOfToolbars", [this] { ApplyToolbarState(ActiveDocumentForm(true) != nullptr); });
+    auto toolbarState = [this] {
+        QWidget* form = ActiveDocumentForm(true);
+        ApplyToolbarState(dynamic_cast<TRichEditorForm*>(form) ? TDocumentKind::dkRich
+                          : form                                ? TDocumentKind::dkText
+                                                                : TDocumentKind::dkNone);
+    };
+    h.SetOnExecute("DisableInaccessibleToolbarItems", toolbarState);
+    h.SetOnExecute("UseShowHideOfToolbars", toolbarState);
+    h.SetOnExecute("NewRTFFile", [this] { NewRTFFileExecute(); });
+    h.SetOnExecute("ImportFromHtml", [this] { ImportFromHtmlExecute(); });
+    h.SetOnExecute("BoldFont", [this] { BoldFontExecute(); });
+    h.SetOnExecute("ItalicFont", [this] { ItalicFontExecute(); });
+    h.SetOnExecute("UnderlineFont", [this] { UnderlineFontExecute(); });
+    h.SetOnExecute("StrikeoutFont", [this] { StrikeoutFontExecute(); });
+    h.SetOnExecute("AlignLeft", [this] { AlignLeftExecute(); });
+    h.SetOnExecute("AlignCenter", [this] { AlignCenterExecute(); });
+    h.SetOnExecute("AlignRight", [this] { AlignRightExecute(); });
+    h.SetOnExecute("AlignJustify", [this] { AlignJustifyExecute(); });
+    h.SetOnExecute("Bullets", [this] { BulletsExecute(); });
+    h.SetOnExecute("Numbers", [this] { NumbersExecute(); });
+    h.SetOnExecute("SubText", [this] { SubTextExecute(); });
+    h.SetOnExecute("SuperText", [this] { SuperTextExecute(); });
+    h.SetOnExecute("IncreaseIndent", [this] { IncreaseIndentExecute(); });
+    h.SetOnExecute("DecreaseIndent", [this] { DecreaseIndentExecute(); });
+    h.SetOnExecute("ShowFontDialog", [this] { ShowFontDialogExecute(); });
+    h.SetOnExecute("InsertImageFromFile", [this] { InsertImageFromFileExecute(); });
+    // The format buttons are pressed and released: their state is what the commands read.
+    for (const char* n : {"BoldFont", "ItalicFont", "UnderlineFont", "StrikeoutFont", "AlignLeft", "AlignCenter",
+                          "AlignRight", "AlignJustify", "Bullets", "Numbers", "SubText", "SuperText"})
+        h.Action(n)->setCheckable(true);
 
     EditAction("Undo", [](TMain&, TCustomEasyEdit& E) { EditorUndo(E); });
     EditAction("Redo", [](TMain&, TCustomEasyEdit& E) { EditorRedo(E); });
@@ -811,7 +843,7 @@ void TMain::BindHandlers()
     for (const char* menu : {"uiBarSubItemSyntaxParser", "uiBarSubItemWindows"})
         GuardedConnect(h.Menu(menu), &QMenu::aboutToShow, this, [this] { UpdateMenuTicks(); });
     h.OnDocumentCloseRequested = [this](QWidget* Page) {
-        if (auto* form = dynamic_cast<TEditorForm*>(Page))
+        if (auto* form = dynamic_cast<TDocumentForm*>(Page))
             CloseDocument(*form);
     };
     GuardedConnect(uiBarComboSyntaxParsers, &QComboBox::activated, this, [this] { uiBarComboSyntaxParsersChange(); });
@@ -851,7 +883,7 @@ void TMain::FormCreate()
     FHost->Execute("GetSyntaxParsers");
     FHost->Execute("SetSyntaxParsers");
     SetStatusText(1, "Not connected");
-    ApplyToolbarState(false);
+    ApplyToolbarState(TDocumentKind::dkNone);
     LoadUserTools();
 }
 
@@ -907,7 +939,7 @@ void TMain::closeEvent(QCloseEvent* Event)
 void TMain::FormCloseQuery(bool& CanClose)
 {
     CanClose = true;
-    for (TEditorForm* form : Documents()) {
+    for (TDocumentForm* form : Documents()) {
         form->FormCloseQuery(CanClose);
         if (!CanClose)
             return;
@@ -920,7 +952,7 @@ void TMain::FormCloseQuery(bool& CanClose)
 
 void TMain::FormClose()
 {
-    for (TEditorForm* form : Documents())
+    for (TDocumentForm* form : Documents())
         RemoveDocument(*form);
     FHost->SaveLayout(CurrentUserStore(), RegistryKey + "\\Layout");
     Guard([this] { uiTreeViewTextMemory->SaveToFile(); });
@@ -971,17 +1003,22 @@ void TMain::PDRStorageRestorePlacement()
     ApplySettings();
 }
 
-void TMain::ApplyEditorSettings(TEditorForm& Form)
+void TMain::ApplyEditorSettings(TDocumentForm& Form)
 {
     TEasyEdit& s = *EditorSettings;
     const std::string image = StoredValue("BackgroundImage");
-    for (TEasyEdit* e : {Form.EasyEdit, Form.EasyEditLeft, Form.EasyEditTop}) {
+    for (TCustomEasyEdit* e : Form.Views()) {
+        const bool rich = e->IsFormattedText();
         TEasyPage* page = e->GetCurrentPage();
         TUpdateGuard<TEasyPage> pageUpdate(page);
         if (auto* parser = dynamic_cast<TEasyEditorParser*>(e->Parser()))
             parser->SetStyles(GlobalEditSettings().Styles());
-        if (s.DefaultPage())
+        if (s.DefaultPage()) {
             e->SetDefaultPage(*s.DefaultPage());
+            // A rich page keeps room left of its text.
+            if (rich && e->DefaultPage())
+                e->DefaultPage()->SetLeftGutterWidth(24);
+        }
         e->SetLineNumbers(*s.LineNumbers());
         e->SetLineBreak(s.LineBreak());
         e->SetLineDivider(*s.LineDivider());
@@ -998,10 +1035,11 @@ void TMain::ApplyEditorSettings(TEditorForm& Form)
         }
         e->SetFlatScrollBars(s.FlatScrollBars());
         e->SetHideScrollBars(s.HideScrollBars());
-        if (!e->Focused())
+        // Rich rows are laid out to the window's width: a rich editor always wraps.
+        if (!e->Focused() && !rich)
             e->SetWordWrap(s.WordWrap());
         if (e->PageType() == TEasyPageType::ptPageLayout &&
-            !e->SourceOptions().Contains(TEasySourceOption::srAllowHiddenLines))
+            (rich || !e->SourceOptions().Contains(TEasySourceOption::srAllowHiddenLines)))
             e->SetWordWrap(true);
         if (e->WordWrap() && e->SourceOptions().Contains(TEasySourceOption::srAllowHiddenLines)) {
             TEasySourceOptions o = e->SourceOptions();
@@ -1014,7 +1052,7 @@ void TMain::ApplyEditorSettings(TEditorForm& Form)
         e->SetPopupWindow(s.PopupWindow());
     }
     // The buttons show the main view.
-    FHost->SetActionChecked("WordWrap", Form.EasyEdit->WordWrap());
+    FHost->SetActionChecked("WordWrap", Form.MainEditor().WordWrap());
 }
 
 namespace {
@@ -1072,9 +1110,9 @@ void TMain::ApplySettings()
 {
     LoadUserTools();
     // User tools and the database editor come with their panels.
-    if (auto* form = dynamic_cast<TEditorForm*>(ActiveDocumentForm(true)))
-        FHost->SetActionChecked(PageButtonAction(static_cast<int>(form->EasyEdit->PageType())), true);
-    for (TEditorForm* form : Documents())
+    if (auto* form = dynamic_cast<TDocumentForm*>(ActiveDocumentForm(true)))
+        FHost->SetActionChecked(PageButtonAction(static_cast<int>(form->MainEditor().PageType())), true);
+    for (TDocumentForm* form : Documents())
         ApplyEditorSettings(*form);
 }
 
@@ -1088,29 +1126,37 @@ void TMain::ApplicationEventsException(const std::exception& E)
     MessageDlg(text, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbHelp}, 0);
 }
 
-void TMain::ApplyToolbarState(bool TextForm)
+void TMain::ApplyToolbarState(TDocumentKind Kind)
 {
-    (void)TextForm;
     const bool disable = BarButton("uiBarButtonDisableInaccessibleToolbarItems")->Down();
     const bool hide = BarButton("uiBarButtonUseShowHideOfToolbars")->Down();
-    // Text documents (and the database form) use search, view and the scheme combo.
-    const bool on[6] = {false, false, true, true, false, true};
+    // Rich text uses the format groups, search and view; text documents (and the database form)
+    // search, view and the scheme combo.
+    const bool rich = Kind == TDocumentKind::dkRich;
+    const bool on[6] = {rich, rich, true, true, false, !rich};
     for (int g = 0; g < 6; ++g) {
         FHost->SetGroupEnabled(g, !disable || on[g]);
         FHost->SetGroupVisible(g, !hide || on[g]);
     }
     FHost->ToolBar("XLS Edit")->setVisible(!hide);
-    FHost->ToolBar("RTF Edit")->setVisible(!hide);
-    FHost->Menu("uiBarSubItemRTFEdit")->menuAction()->setVisible(!hide);
+    FHost->ToolBar("RTF Edit")->setVisible(!hide || rich);
+    FHost->Menu("uiBarSubItemRTFEdit")->menuAction()->setVisible(!hide || rich);
 }
 
 // ---- documents --------------------------------------------------------------------------
 
-std::vector<TEditorForm*> TMain::Documents() const
+namespace {
+const char* const OpenFilter =
+    "All files (*.*)|*.*|TEXT files (*.txt)|*.txt|RTF files (*.rtf)|*.rtf|XLS files (*.xls)|*.xls|"
+    "PASCAL files (*.pas)|*.pas|C files (*.c)|*.c|Java files (*.java)|*.java|"
+    "HTML files (*.html,*.htm)|*.html;*.htm|SQL files (*.sql)|*.sql";
+} // namespace
+
+std::vector<TDocumentForm*> TMain::Documents() const
 {
-    std::vector<TEditorForm*> result;
+    std::vector<TDocumentForm*> result;
     for (int i = 0; i < FHost->DocumentCount(); ++i)
-        if (auto* form = dynamic_cast<TEditorForm*>(FHost->DocumentAt(i)))
+        if (auto* form = dynamic_cast<TDocumentForm*>(FHost->DocumentAt(i)))
             result.push_back(form);
     return result;
 }
@@ -1123,9 +1169,15 @@ QWidget* TMain::ActiveDocumentForm(bool SkipDatabase) const
 
 TCustomEasyEdit& TMain::ActiveEditor(bool SkipDatabase) const
 {
-    if (auto* form = dynamic_cast<TEditorForm*>(ActiveDocumentForm(SkipDatabase)))
-        return *form->EasyEdit;
+    if (auto* form = dynamic_cast<TDocumentForm*>(ActiveDocumentForm(SkipDatabase)))
+        return form->MainEditor();
     Abort();
+}
+
+TCustomEasyRichEdit* TMain::ActiveRichEditor() const
+{
+    auto* form = dynamic_cast<TRichEditorForm*>(ActiveDocumentForm(false));
+    return form ? form->EasyRichEdit : nullptr;
 }
 
 void TMain::SetStatusText(int Panel, const std::string& Text)
@@ -1141,8 +1193,8 @@ std::string TMain::StatusText(int Panel) const
 void TMain::UpdateWindowList()
 {
     std::vector<std::string> captions;
-    std::vector<QPointer<TEditorForm>> alive;
-    for (const QPointer<TEditorForm>& form : FWindowList)
+    std::vector<QPointer<TDocumentForm>> alive;
+    for (const QPointer<TDocumentForm>& form : FWindowList)
         if (form) {
             alive.push_back(form);
             captions.push_back(form->Caption());
@@ -1177,13 +1229,14 @@ void TMain::AddRecentFile(const std::string& FileName)
 
 QWidget* TMain::CreateDocument(bool IsNew, const std::string& FileName, bool IsRTF, bool IsXLS)
 {
-    if (IsXLS || IsRTF) {
-        // Rich text and workbooks can't be opened yet: say so and open nothing.
-        const std::string kind = IsXLS ? "XLS workbooks" : "RTF documents";
+    if (IsXLS) {
+        // Workbooks can't be opened yet: say so and open nothing.
         const std::string what = IsNew ? std::string("New document") : "Cannot open file \"" + FileName + "\"";
-        ShowExceptionBox(EFOpenError(what + ". " + kind + " can't be opened in this version"));
+        ShowExceptionBox(EFOpenError(what + ". XLS workbooks can't be opened in this version"));
         return nullptr;
     }
+    if (IsRTF)
+        return CreateRichDocument(IsNew, FileName);
     auto form = std::make_unique<TEditorForm>(*this);
     form->FormCreate();
     if (IsNew) {
@@ -1224,6 +1277,53 @@ QWidget* TMain::CreateDocument(bool IsNew, const std::string& FileName, bool IsR
     return f;
 }
 
+TRichEditorForm* TMain::CreateRichDocument(bool IsNew, const std::string& FileName)
+{
+    auto form = std::make_unique<TRichEditorForm>(*this);
+    form->FormCreate();
+    const std::string ext = LowerFileExt(FileName);
+    const bool html = ext == ".htm" || ext == ".html";
+    if (IsNew || html) {
+        // An imported page is a new document: a Save asks for a name.
+        ++FDocumentCounter;
+        form->SetCaption("New RTF file " + std::to_string(FDocumentCounter));
+    } else {
+        form->SetCaption(FileNameOnly(FileName));
+        form->SaveDialog.FileName = FileName;
+    }
+    if (!IsNew) {
+        try {
+            TBusyCursor busy;
+            CheckRegularFile(FileName);
+            if (html)
+                form->EasyRichEdit->ImportFromFile(FileName,
+                                                  TEasyImporterClass::Of<TEasyHtmlImporter>("TEasyHtmlImporter"));
+            else
+                form->EasyRichEdit->LoadFromFile(FileName);
+        } catch (const std::exception& e) {
+            // A file that did not load opens no document: nothing could overwrite it with a part.
+            ShowExceptionBox(e);
+            return nullptr;
+        }
+        form->EasyRichEdit->Unselect();
+        form->EasyRichEdit->SetCaretPos({0, 0});
+        if (!html)
+            form->EasyRichEdit->SetReadOnly(IsOwnerReadOnly(FileName));
+        form->EasyRichEditSource->UndoList().Clear();
+    }
+    TRichEditorForm* f = form.release();
+    FHost->AddDocument(f, f->Caption());
+    f->SetModified(false);
+    SetStatusText(4, f->EasyRichEdit->ReadOnly() ? "Read only" : "Writable");
+    FWindowList.emplace_back(f);
+    UpdateWindowList();
+    if (!IsNew && !html)
+        AddRecentFile(FileName);
+    f->EasyRichEditHost->setFocus();
+    FileDockPanelActivate(f);
+    return f;
+}
+
 void TMain::OpenFile(const std::string& FileName)
 {
     if (FileSize64(FileName) > LargeFileSize &&
@@ -1236,11 +1336,11 @@ void TMain::OpenFile(const std::string& FileName)
 
 void TMain::FileDockPanelActivate(QWidget* Page)
 {
-    auto* form = dynamic_cast<TEditorForm*>(Page);
+    auto* form = dynamic_cast<TDocumentForm*>(Page);
     if (!form)
         return;
     form->FormActivate();
-    form->EasyEditHost->setFocus();
+    form->MainHost().setFocus();
 }
 
 void TMain::NewFileExecute()
@@ -1248,28 +1348,45 @@ void TMain::NewFileExecute()
     CreateDocument(true, "", false, false);
 }
 
+void TMain::NewRTFFileExecute()
+{
+    CreateDocument(true, "", true, false);
+}
+
+void TMain::ImportFromHtmlExecute()
+{
+    // The open dialog on its HTML filter; the page becomes a new unnamed rich text.
+    TFileDialogParams p;
+    p.Filter = OpenFilter;
+    p.FilterIndex = 8;
+    p.FileMustExist = true;
+    if (Dialogs().OpenDialog(p))
+        CreateDocument(false, p.FileName, true, false);
+}
+
 void TMain::OpenExecute()
 {
     TFileDialogParams p;
-    p.Filter = "All files (*.*)|*.*|TEXT files (*.txt)|*.txt|RTF files (*.rtf)|*.rtf|XLS files (*.xls)|*.xls|"
-               "PASCAL files (*.pas)|*.pas|C files (*.c)|*.c|Java files (*.java)|*.java|"
-               "HTML files (*.html,*.htm)|*.html;*.htm|SQL files (*.sql)|*.sql";
+    p.Filter = OpenFilter;
     p.FilterIndex = 1;
     p.FileMustExist = true;
     if (Dialogs().OpenDialog(p))
         OpenFile(p.FileName);
 }
 
-void TMain::WriteDocument(TEditorForm& Form, const std::string& FileName)
+void TMain::WriteDocument(TDocumentForm& Form, const std::string& FileName)
 {
     TBusyCursor busy;
     // A file whose owner may not write it is refused, as the owner's system would.
     if (IsOwnerReadOnly(FileName))
         throw EFCreateError("Cannot create file \"" + FileName + "\". Permission denied");
-    Form.EasyEdit->Lines().SaveToFile(FileName);
+    if (auto* rich = dynamic_cast<TRichEditorForm*>(&Form))
+        rich->EasyRichEdit->SaveToFile(FileName);
+    else
+        Form.MainEditor().Lines().SaveToFile(FileName);
 }
 
-bool TMain::SaveDocument(TEditorForm& Form)
+bool TMain::SaveDocument(TDocumentForm& Form)
 {
     if (Form.SaveDialog.FileName.empty())
         return SaveDocumentAs(Form);
@@ -1278,43 +1395,72 @@ bool TMain::SaveDocument(TEditorForm& Form)
     return true;
 }
 
-bool TMain::SaveDocumentAs(TEditorForm& Form)
+namespace {
+
+// Writes a rich text's lines as plain text; the editor is rich again afterwards, also after a failure.
+void WriteRichAsText(TCustomEasyRichEdit& Editor, const std::string& FileName)
+{
+    struct TRestore {
+        TCustomEasyRichEdit& E;
+        ~TRestore() { E.PlainText = false; }
+    } restore{Editor};
+    Editor.PlainText = true;
+    Editor.Lines().SaveToFile(FileName);
+}
+
+} // namespace
+
+bool TMain::SaveDocumentAs(TDocumentForm& Form)
 {
     FHost->SetActionTag("SaveAs", 100);
     TFileDialogParams p = Form.SaveDialog;
-    QPointer<TEditorForm> form(&Form);
+    QPointer<TDocumentForm> form(&Form);
     if (!Dialogs().SaveDialog(p) || !form)
         return false;
-    if (p.FilterIndex == 2 || p.FilterIndex == 3) {
-        // HTML or RTF with the syntax colours; the HTML page is then opened as a text document.
-        // The RTF's reopen as rich text waits for the rich-text window: the text document keeps
-        // its own name, so a later Save never writes plain lines into the RTF file.
-        {
-            TBusyCursor busy;
-            if (IsOwnerReadOnly(p.FileName))
-                throw EFCreateError("Cannot create file \"" + p.FileName + "\". Permission denied");
-            TCustomEasyEditSource& source = Form.EasyEdit->EditSource();
-            const std::string keptName = source.FileName;
+    auto* richForm = dynamic_cast<TRichEditorForm*>(&Form);
+    // A rich text saved as HTML or text, and a text saved as HTML or RTF, reopen in their new kind.
+    bool reopen = false;
+    bool reopenRich = false;
+    {
+        TBusyCursor busy;
+        if (IsOwnerReadOnly(p.FileName))
+            throw EFCreateError("Cannot create file \"" + p.FileName + "\". Permission denied");
+        TCustomEasyEdit& editor = Form.MainEditor();
+        TCustomEasyEditSource& source = editor.EditSource();
+        const std::string keptName = source.FileName;
+        if (richForm) {
             if (p.FilterIndex == 2)
-                Form.EasyEdit->ExportToFile(p.FileName, TEasyExporterClass::Of<TEasyHtmlExporter>("TEasyHtmlExporter"));
+                editor.ExportToFile(p.FileName, TEasyExporterClass::Of<TEasyHtmlExporter>("TEasyHtmlExporter"));
+            else if (p.FilterIndex == 3)
+                WriteRichAsText(*richForm->EasyRichEdit, p.FileName);
             else
-                Form.EasyEdit->ExportToFile(p.FileName, TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"));
-            source.FileName = keptName;
+                richForm->EasyRichEdit->SaveToFile(p.FileName);
+            reopen = p.FilterIndex == 2 || p.FilterIndex == 3;
+        } else if (p.FilterIndex == 2 || p.FilterIndex == 3) {
+            // HTML or RTF with the syntax colours.
+            if (p.FilterIndex == 2)
+                editor.ExportToFile(p.FileName, TEasyExporterClass::Of<TEasyHtmlExporter>("TEasyHtmlExporter"));
+            else
+                editor.ExportToFile(p.FileName, TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"));
+            reopen = true;
+            reopenRich = p.FilterIndex == 3;
+        } else {
+            WriteDocument(Form, p.FileName);
         }
-        AddRecentFile(p.FileName);
+        source.FileName = keptName;
+    }
+    AddRecentFile(p.FileName);
+    if (reopen) {
+        // The document is closed and the file opened again in its new kind.
+        Form.SetModified(false);
+        if (CloseDocument(Form))
+            CreateDocument(false, p.FileName, reopenRich, false);
         FHost->SetActionTag("SaveAs", 0);
-        if (p.FilterIndex == 2) {
-            Form.SetModified(false);
-            if (CloseDocument(Form))
-                OpenFile(p.FileName);
-        }
         return true;
     }
-    WriteDocument(Form, p.FileName);
     // The name, caption and lists change only once the file is written.
     Form.SaveDialog.FileName = p.FileName;
     Form.SaveDialog.FilterIndex = p.FilterIndex;
-    AddRecentFile(p.FileName);
     Form.SetCaption(FileNameOnly(p.FileName));
     FHost->SetDocumentCaption(&Form, Form.Caption());
     UpdateWindowList();
@@ -1326,7 +1472,7 @@ bool TMain::SaveDocumentAs(TEditorForm& Form)
 void TMain::SaveExecute()
 {
     FHost->SetActionTag("Save", 100);
-    auto* form = dynamic_cast<TEditorForm*>(ActiveDocumentForm(false));
+    auto* form = dynamic_cast<TDocumentForm*>(ActiveDocumentForm(false));
     if (!form)
         return;
     if (form->SaveDialog.FileName.empty()) {
@@ -1341,18 +1487,19 @@ void TMain::SaveExecute()
 void TMain::SaveAsExecute()
 {
     FHost->SetActionTag("SaveAs", 100);
-    if (auto* form = dynamic_cast<TEditorForm*>(ActiveDocumentForm(false)))
+    if (auto* form = dynamic_cast<TDocumentForm*>(ActiveDocumentForm(false)))
         SaveDocumentAs(*form);
 }
 
 void TMain::SaveAllExecute()
 {
-    // A save may close other documents (a dialog, a tool): go through guarded pointers.
+    // A save may close documents (a format change reopens it, a dialog, a tool): go through guarded
+    // pointers and skip the ones that vanished.
     QPointer<QWidget> active = FHost->ActiveDocument();
-    std::vector<QPointer<TEditorForm>> snapshot;
-    for (TEditorForm* form : Documents())
+    std::vector<QPointer<TDocumentForm>> snapshot;
+    for (TDocumentForm* form : Documents())
         snapshot.emplace_back(form);
-    for (const QPointer<TEditorForm>& form : snapshot) {
+    for (const QPointer<TDocumentForm>& form : snapshot) {
         if (!form)
             continue;
         FHost->SetActiveDocument(form);
@@ -1362,18 +1509,18 @@ void TMain::SaveAllExecute()
         FHost->SetActiveDocument(active);
 }
 
-void TMain::RemoveDocument(TEditorForm& Form)
+void TMain::RemoveDocument(TDocumentForm& Form)
 {
-    for (QPointer<TEditorForm>& p : FWindowList)
+    for (QPointer<TDocumentForm>& p : FWindowList)
         if (p == &Form)
             p = nullptr;
     delete &Form;
     UpdateWindowList();
 }
 
-bool TMain::CloseDocument(TEditorForm& Form)
+bool TMain::CloseDocument(TDocumentForm& Form)
 {
-    QPointer<TEditorForm> form(&Form);
+    QPointer<TDocumentForm> form(&Form);
     bool canClose = true;
     Form.FormCloseQuery(canClose);
     if (!canClose || !form)
@@ -1384,7 +1531,7 @@ bool TMain::CloseDocument(TEditorForm& Form)
 
 void TMain::FileCloseExecute()
 {
-    if (auto* form = dynamic_cast<TEditorForm*>(FHost->ActiveDocument()))
+    if (auto* form = dynamic_cast<TDocumentForm*>(FHost->ActiveDocument()))
         CloseDocument(*form);
 }
 
@@ -1410,6 +1557,151 @@ void TMain::DropFileTargetDrop(const std::vector<std::string>& Files)
 {
     for (const std::string& f : Files)
         OpenFile(f);
+}
+
+// ---- rich-text formatting ----------------------------------------------------------------
+
+void TMain::StyleCommand(const char* Action, TFontStyle Style)
+{
+    auto* form = dynamic_cast<TRichEditorForm*>(ActiveDocumentForm(false));
+    if (!form)
+        return;
+    // The form's own set, not the caret's: the button's state adds or removes one style.
+    if (FHost->ActionChecked(Action))
+        form->FontStyle.Include(Style);
+    else
+        form->FontStyle.Exclude(Style);
+    form->EasyRichEdit->GetCurrentAttributes().SetStyle(form->FontStyle);
+}
+
+void TMain::BoldFontExecute() { StyleCommand("BoldFont", TFontStyle::fsBold); }
+void TMain::ItalicFontExecute() { StyleCommand("ItalicFont", TFontStyle::fsItalic); }
+void TMain::UnderlineFontExecute() { StyleCommand("UnderlineFont", TFontStyle::fsUnderline); }
+void TMain::StrikeoutFontExecute() { StyleCommand("StrikeoutFont", TFontStyle::fsStrikeOut); }
+
+void TMain::AlignCommand(uint8_t Alignment)
+{
+    auto* form = dynamic_cast<TRichEditorForm*>(ActiveDocumentForm(false));
+    if (!form)
+        return;
+    form->EasyRichEdit->GetCurrentParagraph().SetAlignment(Alignment);
+    form->EasyRichEditSelectionChanged();
+}
+
+void TMain::AlignLeftExecute() { AlignCommand(paLeft); }
+void TMain::AlignCenterExecute() { AlignCommand(paCenter); }
+void TMain::AlignRightExecute() { AlignCommand(paRight); }
+void TMain::AlignJustifyExecute() { AlignCommand(paJustify); }
+
+void TMain::ListCommand(uint8_t Numbering)
+{
+    auto* form = dynamic_cast<TRichEditorForm*>(ActiveDocumentForm(false));
+    if (!form)
+        return;
+    TEasyParagraph& para = form->EasyRichEdit->GetCurrentParagraph();
+    if (para.Numbering() == Numbering) {
+        // The same list again removes it, with its indents, as one change.
+        TUpdateGuard<TEasyParagraph> update(&para);
+        para.SetNumbering(pnNone);
+        para.SetLeftIndent(0);
+        para.SetFirstIndent(0);
+    } else {
+        para.SetNumbering(Numbering);
+    }
+    form->EasyRichEditSelectionChanged();
+}
+
+void TMain::BulletsExecute() { ListCommand(pnBullets); }
+void TMain::NumbersExecute() { ListCommand(pnNumbers); }
+
+void TMain::ScriptCommand(uint8_t Script)
+{
+    auto* form = dynamic_cast<TRichEditorForm*>(ActiveDocumentForm(false));
+    if (!form)
+        return;
+    TEasyEditorAttributes& attr = form->EasyRichEdit->GetCurrentAttributes();
+    if (attr.SubSuperScript() != Script) {
+        attr.SetSubSuperScript(Script);
+        FHost->SetActionChecked(Script == ssSubscript ? "SuperText" : "SubText", false);
+    } else {
+        attr.SetSubSuperScript(ssNormal);
+    }
+}
+
+void TMain::SubTextExecute() { ScriptCommand(ssSubscript); }
+void TMain::SuperTextExecute() { ScriptCommand(ssSuperscript); }
+
+void TMain::IncreaseIndentExecute()
+{
+    if (auto* form = dynamic_cast<TRichEditorForm*>(ActiveDocumentForm(false))) {
+        TEasyParagraph& para = form->EasyRichEdit->GetCurrentParagraph();
+        para.SetLeftIndent(para.LeftIndent() + 50);
+    }
+}
+
+void TMain::DecreaseIndentExecute()
+{
+    if (auto* form = dynamic_cast<TRichEditorForm*>(ActiveDocumentForm(false))) {
+        TEasyParagraph& para = form->EasyRichEdit->GetCurrentParagraph();
+        if (para.LeftIndent() > 0)
+            para.SetLeftIndent(std::max(0, para.LeftIndent() - 50));
+    }
+}
+
+void TMain::ShowFontDialogExecute()
+{
+    auto* form = dynamic_cast<TRichEditorForm*>(ActiveDocumentForm(false));
+    if (!form)
+        return;
+    TEasyEditorAttributes& attr = form->EasyRichEdit->GetCurrentAttributes();
+    TFontDialogParams p;
+    p.Name = attr.Name();
+    p.Color = attr.Color();
+    p.Size = attr.Size();
+    p.Bold = attr.Style().Contains(TFontStyle::fsBold);
+    p.Italic = attr.Style().Contains(TFontStyle::fsItalic);
+    p.Underline = attr.Style().Contains(TFontStyle::fsUnderline);
+    p.StrikeOut = attr.Style().Contains(TFontStyle::fsStrikeOut);
+    if (!Dialogs().FontDialog(p))
+        return;
+    TFontStyles style;
+    if (p.Bold)
+        style.Include(TFontStyle::fsBold);
+    if (p.Italic)
+        style.Include(TFontStyle::fsItalic);
+    if (p.Underline)
+        style.Include(TFontStyle::fsUnderline);
+    if (p.StrikeOut)
+        style.Include(TFontStyle::fsStrikeOut);
+    form->FontStyle = style;
+    // The whole dialog font as one format request.
+    TEasyEditorAttributes& target = form->EasyRichEdit->GetCurrentAttributes();
+    {
+        TUpdateGuard<TEasyEditorAttributes> update(&target);
+        target.SetName(p.Name);
+        target.SetColor(p.Color);
+        target.SetSize(p.Size);
+        target.SetStyle(style);
+    }
+    FHost->SetActionChecked("BoldFont", p.Bold);
+    FHost->SetActionChecked("ItalicFont", p.Italic);
+    FHost->SetActionChecked("UnderlineFont", p.Underline);
+    FHost->SetActionChecked("StrikeoutFont", p.StrikeOut);
+}
+
+void TMain::InsertImageFromFileExecute()
+{
+    auto* form = dynamic_cast<TRichEditorForm*>(ActiveDocumentForm(false));
+    if (!form)
+        return;
+    TFileDialogParams p;
+    p.Filter = "All (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
+               "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf";
+    p.FilterIndex = 1;
+    p.FileMustExist = true;
+    if (!Dialogs().OpenDialog(p) || !IsRegularFile(p.FileName))
+        return;
+    form->EasyRichEdit->InsertImageFromFile(p.FileName);
 }
 
 // ---- syntax schemes ---------------------------------------------------------------------

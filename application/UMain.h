@@ -24,8 +24,11 @@ class TClipTextTree;
 class TFileExplorer;
 class TRzSizePanel;
 class TCustomEasyEdit;
+class TCustomEasyRichEdit;
 class TEasyEdit;
+class TDocumentForm;
 class TEditorForm;
+class TRichEditorForm;
 class TFileDropTarget;
 class TMainWindowHost;
 class TMenuKeyFilter;
@@ -57,6 +60,9 @@ extern TShiftState QuickTypeShift;
 
 // The status texts of documents.
 inline constexpr const char* StatusReady = "Ready";
+
+// The kind of the active document, for the toolbar state.
+enum class TDocumentKind { dkNone, dkText, dkRich };
 
 // The size above which opening a file asks first.
 inline constexpr int64_t LargeFileSize = 52428800;
@@ -104,12 +110,12 @@ public:
     void FormClose();
     void PDRStorageRestorePlacement();
     void PDRStorageSavePlacement();
-    void ApplyEditorSettings(TEditorForm& Form);
+    void ApplyEditorSettings(TDocumentForm& Form);
     void ApplySettings();
     // The application's exception handler: resets the cursor and shows the message in an error box.
     void ApplicationEventsException(const std::exception& E);
-    // The toolbar state of the active form kind (text and database form: groups 2, 3, 5).
-    void ApplyToolbarState(bool TextForm);
+    // The toolbar state of the active form kind (text and database form: groups 2, 3, 5; rich text: 0 to 3).
+    void ApplyToolbarState(TDocumentKind Kind);
 
     // ---- documents ----------------------------------------------------------------
     // Creates a document; nullptr when it could not be made (the error was shown).
@@ -118,13 +124,15 @@ public:
     QWidget* ActiveDocumentForm(bool SkipDatabase) const;
     // The editor of the active document; the silent abort without one.
     TCustomEasyEdit& ActiveEditor(bool SkipDatabase) const;
-    // The documents in tab order.
-    std::vector<TEditorForm*> Documents() const;
+    // The documents (text and rich text) in tab order.
+    std::vector<TDocumentForm*> Documents() const;
+    // The active rich editor; nullptr when the active document is no rich text.
+    TCustomEasyRichEdit* ActiveRichEditor() const;
     // Saves Form under its name (asking for one when it has none); True when the save completed.
-    bool SaveDocument(TEditorForm& Form);
-    bool SaveDocumentAs(TEditorForm& Form);
+    bool SaveDocument(TDocumentForm& Form);
+    bool SaveDocumentAs(TDocumentForm& Form);
     // Asks Form's close question and closes it when allowed; True when it was closed.
-    bool CloseDocument(TEditorForm& Form);
+    bool CloseDocument(TDocumentForm& Form);
     void FileDockPanelActivate(QWidget* Page);
     void SetStatusText(int Panel, const std::string& Text);
     std::string StatusText(int Panel) const;
@@ -134,6 +142,8 @@ public:
 
     // ---- action handlers ----------------------------------------------------------
     void NewFileExecute();
+    void NewRTFFileExecute();
+    void ImportFromHtmlExecute();
     void OpenExecute();
     void SaveExecute();
     void SaveAsExecute();
@@ -146,6 +156,25 @@ public:
     void RegFileTypesExecute();
     void FileCloseExecute();
     void ExitApplicationExecute();
+
+    // ---- rich-text formatting (acting only on a rich active editor) ----------------------
+    void BoldFontExecute();
+    void ItalicFontExecute();
+    void UnderlineFontExecute();
+    void StrikeoutFontExecute();
+    void AlignLeftExecute();
+    void AlignCenterExecute();
+    void AlignRightExecute();
+    void AlignJustifyExecute();
+    void BulletsExecute();
+    void NumbersExecute();
+    void SubTextExecute();
+    void SuperTextExecute();
+    void IncreaseIndentExecute();
+    void DecreaseIndentExecute();
+    void ShowFontDialogExecute();
+    // The picture dialog; an existing chosen file is inserted at the caret (an unreadable one: its error box).
+    void InsertImageFromFileExecute();
 
     // ---- syntax schemes -----------------------------------------------------------
     void GetSyntaxParsersExecute();
@@ -211,8 +240,13 @@ private:
     void UpdateMenuTicks();
     void UpdateRecentFiles();
     void AddRecentFile(const std::string& FileName);
-    void WriteDocument(TEditorForm& Form, const std::string& FileName);
-    void RemoveDocument(TEditorForm& Form);
+    TRichEditorForm* CreateRichDocument(bool IsNew, const std::string& FileName);
+    void WriteDocument(TDocumentForm& Form, const std::string& FileName);
+    void RemoveDocument(TDocumentForm& Form);
+    void StyleCommand(const char* Action, TFontStyle Style);
+    void AlignCommand(uint8_t Alignment);
+    void ListCommand(uint8_t Numbering);
+    void ScriptCommand(uint8_t Script);
     void EditAction(const std::string& Name, void (*Fn)(TMain&, TCustomEasyEdit&));
     // The scheme's code templates and quick-type list for Form, then its folding.
     void LoadSchemeCompanions(TEditorForm& Form, const std::string& File);
@@ -225,7 +259,7 @@ private:
     std::unique_ptr<TFileDropTarget> FDrop;
     TMenuList* FSchemeMenu = nullptr;
     std::vector<TSchemeEntry> FSchemeList;
-    std::vector<QPointer<TEditorForm>> FWindowList;
+    std::vector<QPointer<TDocumentForm>> FWindowList;
     std::string FSavedSchemeName;
     int FDocumentCounter = 0;
     bool FStartDocumentsCreated = false;

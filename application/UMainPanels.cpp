@@ -184,7 +184,7 @@ void TMain::LoadUserTools()
 std::string TMain::ExpandToolMacros(const std::string& Text, const std::string& Command, bool CommandMacro)
 {
     auto documentName = [this] {
-        auto* form = dynamic_cast<TEditorForm*>(ActiveDocumentForm(false));
+        auto* form = dynamic_cast<TDocumentForm*>(ActiveDocumentForm(false));
         return form ? form->SaveDialog.FileName : std::string();
     };
     if (!UsesFileMacros(Text))

@@ -74,7 +74,7 @@ protected:
     void TearDown() override
     {
         if (Main) {
-            for (TEditorForm* form : Main->Documents())
+            for (TDocumentForm* form : Main->Documents())
                 form->SetModified(false);
         }
         Main.reset();

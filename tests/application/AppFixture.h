@@ -18,6 +18,7 @@
 #include "application/Startup.h"
 #include "application/UEditorForm.h"
 #include "application/UMain.h"
+#include "application/URichEditorForm.h"
 #include "editor/view/EasyEditSettings.h"
 #include "editor/view/EasyEditor.h"
 #include "platform/Registry.h"
@@ -140,8 +141,13 @@ protected:
             r.push_back(Host().DocumentCaption(Host().DocumentAt(i)));
         return r;
     }
-    TEditorForm* Doc(int Index) { return Main->Documents().at(static_cast<size_t>(Index)); }
+    TEditorForm* Doc(int Index) { return dynamic_cast<TEditorForm*>(Main->Documents().at(static_cast<size_t>(Index))); }
     TEditorForm* Active() { return dynamic_cast<TEditorForm*>(Main->ActiveDocumentForm(true)); }
+    TRichEditorForm* RichDoc(int Index)
+    {
+        return dynamic_cast<TRichEditorForm*>(Main->Documents().at(static_cast<size_t>(Index)));
+    }
+    TRichEditorForm* RichActive() { return dynamic_cast<TRichEditorForm*>(Main->ActiveDocumentForm(true)); }
 
     // Messages of the error boxes shown so far.
     std::vector<std::string> Errors()

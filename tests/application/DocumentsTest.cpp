@@ -7,6 +7,7 @@
 #include <QComboBox>
 
 #include "application/UBarItems.h"
+#include "editor/rich/EasyRichEdit.h"
 
 namespace pendrel::apptest {
 namespace {
@@ -57,20 +58,18 @@ TEST_F(Documents, NamesThatAreNoRegularFileShowOneErrorEachAndOpenNoTab)
         EXPECT_EQ(e.back(), '.') << e;
 }
 
-TEST_F(Documents, RichTextAndWorkbooksAreRefusedByName)
+TEST_F(Documents, WorkbooksAreRefusedByNameAndRichTextOpens)
 {
     Start();
-    Dialogs().AnswerShowException().AnswerShowException();
+    Dialogs().AnswerShowException();
     Main->OpenFile(File("r.rtf", "{\\rtf1 x}"));
     Main->OpenFile(File("w.XLS", "x"));
-    EXPECT_EQ(Host().DocumentCount(), 0);
-    ASSERT_EQ(Errors().size(), 2u);
-    EXPECT_NE(Errors()[0].find("r.rtf"), std::string::npos);
-    EXPECT_NE(Errors()[0].find("RTF"), std::string::npos);
-    EXPECT_NE(Errors()[1].find("XLS"), std::string::npos);
-    EXPECT_FALSE(Host().ActionEnabled("NewRTFFile"));
+    EXPECT_EQ(Host().DocumentCount(), 1);
+    ASSERT_EQ(Errors().size(), 1u);
+    EXPECT_NE(Errors()[0].find("XLS"), std::string::npos);
+    EXPECT_TRUE(Host().ActionEnabled("NewRTFFile"));
     EXPECT_FALSE(Host().ActionEnabled("NewXLSFile"));
-    EXPECT_FALSE(Host().ActionEnabled("ImportFromHtml"));
+    EXPECT_TRUE(Host().ActionEnabled("ImportFromHtml"));
 }
 
 TEST_F(Documents, FailedSaveKeepsNameModifiedFlagAndTag)
@@ -377,7 +376,7 @@ TEST_F(Documents, SaveAsHtmlReopensThePageAsText)
     EXPECT_EQ(Main->uiBarMRUFiles->Items().Get(0), page);
 }
 
-TEST_F(Documents, SaveAsRtfKeepsTheTextDocument)
+TEST_F(Documents, SaveAsRtfReopensTheFileAsRichText)
 {
     const std::string a = File("a.c", "int {x};\n");
     Start({a});
@@ -389,11 +388,13 @@ TEST_F(Documents, SaveAsRtfKeepsTheTextDocument)
     const std::string data = LoadFileBytes(rtf);
     EXPECT_EQ(data.rfind("{\\rtf1\\ansi ", 0), 0u) << data;
     EXPECT_NE(data.find(" \\{x\\};"), std::string::npos) << data;
-    EXPECT_EQ(Doc(0)->SaveDialog.FileName, a);
     EXPECT_EQ(Main->uiBarMRUFiles->Items().Get(0), rtf);
-    // Save writes the text document's own file, never plain lines into the RTF.
-    Host().Execute("Save");
-    EXPECT_EQ(LoadFileBytes(rtf), data);
+    // The text document is replaced by the RTF file as rich text.
+    ASSERT_EQ(Main->Documents().size(), 1u);
+    TRichEditorForm* rich = RichDoc(0);
+    ASSERT_NE(rich, nullptr);
+    EXPECT_EQ(rich->SaveDialog.FileName, rtf);
+    EXPECT_EQ(rich->EasyRichEdit->Lines().Get(0), "int {x};");
 }
 
 } // namespace

@@ -1,0 +1,324 @@
+// The rich-text document window: opening, formatting commands, saving and the document contract.
+#include "AppFixture.h"
+
+#include <sys/stat.h>
+
+#include <cstdio>
+
+#include "application/UBarItems.h"
+#include "editor/rich/EasyRichEdit.h"
+#include "platform/FileFacts.h"
+
+namespace pendrel::apptest {
+namespace {
+
+constexpr const char* LetterRtf =
+    "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}{\\colortbl;\\red255\\green0\\blue0;}\\f0\\fs20 "
+    "plain \\b bold\\b0  end\\par second \\cf1 red\\cf0\\par}";
+
+// Runs a command line and answers its standard output; empty when it could not run.
+std::string RunOutput(const std::string& Command)
+{
+    std::string out;
+    if (FILE* p = ::popen(Command.c_str(), "r")) {
+        char buf[4096];
+        size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            out.append(buf, n);
+        ::pclose(p);
+    }
+    return out;
+}
+
+bool HaveProgram(const char* Name)
+{
+    return std::system((std::string("command -v ") + Name + " >/dev/null 2>&1").c_str()) == 0;
+}
+
+class RichWindow : public AppFixture {
+protected:
+    TRichEditorForm* OpenLetter()
+    {
+        Start({File("letter.rtf", LetterRtf)});
+        TRichEditorForm* f = RichActive();
+        EXPECT_NE(f, nullptr);
+        return f;
+    }
+    bool Checked(const char* Action) { return Host().ActionChecked(Action); }
+    TCustomEasyParagraph& Para(TRichEditorForm& F) { return F.EasyRichEdit->GetCurrentParagraph(); }
+};
+
+TEST_F(RichWindow, AnRtfArgumentOpensARichTabThatJoinsTheDocuments)
+{
+    TRichEditorForm* f = OpenLetter();
+    ASSERT_NE(f, nullptr);
+    EXPECT_EQ(TabCaptions(), std::vector<std::string>{"letter.rtf"});
+    EXPECT_EQ(f->SaveDialog.FileName, Files + "letter.rtf");
+    EXPECT_EQ(f->SaveDialog.DefaultExt, "rtf");
+    EXPECT_EQ(f->EasyRichEdit->Lines().Get(0), "plain bold end");
+    EXPECT_EQ(f->EasyRichEdit->Lines().Get(1), "second red");
+    EXPECT_FALSE(f->Modified());
+    EXPECT_EQ(Main->Documents().size(), 1u);
+    EXPECT_EQ(&Main->ActiveEditor(false), f->EasyRichEdit);
+    EXPECT_EQ(Main->StatusText(4), "Writable");
+    EXPECT_EQ(Main->uiBarMRUFiles->Items().Get(0), Files + "letter.rtf");
+    EXPECT_EQ(Main->uiBarListWindows->Items(), std::vector<std::string>{"letter.rtf"});
+    // Bold in the file is bold in the editor.
+    f->EasyRichEdit->SelectBlock({6, 0, 10, 0}, TEasyBlockMode::bmStream);
+    EXPECT_TRUE(f->EasyRichEdit->GetCurrentAttributes().Style().Contains(TFontStyle::fsBold));
+}
+
+TEST_F(RichWindow, FilesThatDoNotLoadOpenNoTab)
+{
+    Start();
+    const size_t before = Main->Documents().size();
+    ::mkdir((Files + "folder.rtf").c_str(), 0700);
+    Dialogs().AnswerShowException().AnswerShowException();
+    Main->OpenFile(Files + "folder.rtf");
+    Main->OpenFile(Files + "missing.rtf");
+    EXPECT_EQ(Main->Documents().size(), before);
+    EXPECT_EQ(Errors().size(), 2u);
+}
+
+TEST_F(RichWindow, NewRtfFileAndHtmlImportAreUnnamed)
+{
+    Start();
+    Host().Execute("NewRTFFile");
+    TRichEditorForm* f = RichActive();
+    ASSERT_NE(f, nullptr);
+    const int n = Main->DocumentCounter();
+    EXPECT_EQ(f->Caption(), "New RTF file " + std::to_string(n));
+    const std::string page = File("b.html", "<html><body><p>Hello <b>world</b></p></body></html>");
+    Dialogs().AnswerOpenDialog({page});
+    Host().Execute("ImportFromHtml");
+    EXPECT_EQ(Dialogs().Calls().back().File.FilterIndex, 8);
+    TRichEditorForm* imported = RichActive();
+    ASSERT_NE(imported, nullptr);
+    EXPECT_EQ(imported->Caption(), "New RTF file " + std::to_string(n + 1));
+    EXPECT_TRUE(imported->SaveDialog.FileName.empty());
+    EXPECT_NE(imported->EasyRichEdit->Lines().GetText().find("Hello world"), std::string::npos);
+    // Save asks for a name and writes RTF.
+    const std::string out = Files + "b.rtf";
+    Dialogs().AnswerSaveDialog(out, 1);
+    Host().Execute("Save");
+    EXPECT_EQ(LoadFileBytes(out).rfind("{\\rtf1", 0), 0u);
+    EXPECT_EQ(imported->Caption(), "b.rtf");
+    EXPECT_EQ(imported->SaveDialog.FileName, out);
+}
+
+TEST_F(RichWindow, ListsToggleAndSwitch)
+{
+    TRichEditorForm* f = OpenLetter();
+    ASSERT_NE(f, nullptr);
+    Host().Execute("Bullets");
+    EXPECT_EQ(Para(*f).Numbering(), pnBullets);
+    EXPECT_TRUE(Checked("Bullets"));
+    EXPECT_GT(Para(*f).LeftIndent(), 0);
+    Host().Execute("Numbers");
+    EXPECT_EQ(Para(*f).Numbering(), pnNumbers);
+    EXPECT_TRUE(Checked("Numbers"));
+    EXPECT_FALSE(Checked("Bullets"));
+    Host().Execute("Numbers");
+    EXPECT_EQ(Para(*f).Numbering(), pnNone);
+    EXPECT_EQ(Para(*f).LeftIndent(), 0);
+    EXPECT_EQ(Para(*f).FirstIndent(), 0);
+    EXPECT_FALSE(Checked("Numbers"));
+    EXPECT_TRUE(f->Modified());
+}
+
+TEST_F(RichWindow, AlignmentsAndIndents)
+{
+    TRichEditorForm* f = OpenLetter();
+    ASSERT_NE(f, nullptr);
+    const std::pair<const char*, uint8_t> cases[] = {
+        {"AlignCenter", paCenter}, {"AlignRight", paRight}, {"AlignJustify", paJustify}, {"AlignLeft", paLeft}};
+    for (const auto& [action, value] : cases) {
+        Host().Execute(action);
+        EXPECT_EQ(Para(*f).Alignment(), value) << action;
+        EXPECT_TRUE(Checked(action)) << action;
+    }
+    Host().Execute("IncreaseIndent");
+    EXPECT_EQ(Para(*f).LeftIndent(), 50);
+    Para(*f).SetLeftIndent(30);
+    Host().Execute("DecreaseIndent");
+    EXPECT_EQ(Para(*f).LeftIndent(), 0);
+    Host().Execute("DecreaseIndent");
+    EXPECT_EQ(Para(*f).LeftIndent(), 0);
+}
+
+TEST_F(RichWindow, SubThenSuperAndTheStyleButtonsFollowTheCaret)
+{
+    TRichEditorForm* f = OpenLetter();
+    ASSERT_NE(f, nullptr);
+    f->EasyRichEdit->SelectBlock({0, 0, 5, 0}, TEasyBlockMode::bmStream);
+    Host().Execute("SubText");
+    EXPECT_EQ(f->EasyRichEdit->GetCurrentAttributes().SubSuperScript(), ssSubscript);
+    Host().Execute("SuperText");
+    EXPECT_EQ(f->EasyRichEdit->GetCurrentAttributes().SubSuperScript(), ssSuperscript);
+    EXPECT_FALSE(Checked("SubText"));
+    Host().Execute("SuperText");
+    EXPECT_EQ(f->EasyRichEdit->GetCurrentAttributes().SubSuperScript(), ssNormal);
+
+    // The caret into the bold word presses Bold, out of it releases it.
+    f->EasyRichEdit->Unselect();
+    f->EasyRichEdit->SetCaretPos({8, 0});
+    EXPECT_TRUE(Checked("BoldFont"));
+    f->EasyRichEdit->SetCaretPos({2, 1});
+    EXPECT_FALSE(Checked("BoldFont"));
+}
+
+TEST_F(RichWindow, BoldStartsFromTheFormsStyleSetAndTheFontDialogReplacesIt)
+{
+    TRichEditorForm* f = OpenLetter();
+    ASSERT_NE(f, nullptr);
+    f->EasyRichEdit->SelectBlock({0, 0, 5, 0}, TEasyBlockMode::bmStream);
+    Host().Action("ItalicFont")->trigger();
+    EXPECT_EQ(f->FontStyle, TFontStyles{TFontStyle::fsItalic});
+    EXPECT_TRUE(f->EasyRichEdit->GetCurrentAttributes().Style().Contains(TFontStyle::fsItalic));
+    TFontDialogParams font;
+    font.Name = "Arial";
+    font.Size = 14;
+    font.Bold = true;
+    Dialogs().AnswerFontDialog(font);
+    Host().Execute("ShowFontDialog");
+    EXPECT_EQ(f->FontStyle, TFontStyles{TFontStyle::fsBold});
+    TCustomEasyEditorAttributes& a = f->EasyRichEdit->GetCurrentAttributes();
+    EXPECT_EQ(a.Name(), "Arial");
+    EXPECT_EQ(a.Size(), 14);
+    EXPECT_EQ(a.Style(), TFontStyles{TFontStyle::fsBold});
+    EXPECT_TRUE(Checked("BoldFont"));
+    EXPECT_FALSE(Checked("ItalicFont"));
+}
+
+TEST_F(RichWindow, InsertImageFromFileTakesExistingReadablePicturesOnly)
+{
+    TRichEditorForm* f = OpenLetter();
+    ASSERT_NE(f, nullptr);
+    f->EasyRichEdit->SetCaretPos({0, 0});
+    const std::string before = f->EasyRichEdit->Lines().Get(0);
+    // Cancelled, missing: nothing.
+    Dialogs().Answer({TDialogKind::dkOpenDialog, false});
+    Host().Execute("InsertImageFromFile");
+    Dialogs().AnswerOpenDialog({Files + "missing.bmp"});
+    Host().Execute("InsertImageFromFile");
+    EXPECT_EQ(f->EasyRichEdit->Lines().Get(0), before);
+    // Not a picture: its error box, nothing inserted.
+    Dialogs().AnswerOpenDialog({File("bad.bmp", "not a bitmap")}).AnswerShowException();
+    Host().Execute("InsertImageFromFile");
+    EXPECT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(f->EasyRichEdit->Lines().Get(0), before);
+    // A 1 x 1 bitmap goes in at the caret.
+    std::string bmp = "BM";
+    auto u32 = [&](uint32_t v) { for (int i = 0; i < 4; ++i) bmp += static_cast<char>((v >> (8 * i)) & 0xFF); };
+    auto u16 = [&](uint16_t v) { bmp += static_cast<char>(v & 0xFF); bmp += static_cast<char>(v >> 8); };
+    u32(58); u32(0); u32(54); u32(40); u32(1); u32(1); u16(1); u16(24); u32(0); u32(4); u32(2835); u32(2835);
+    u32(0); u32(0);
+    bmp += std::string("\x00\x00\xFF\x00", 4);
+    Dialogs().AnswerOpenDialog({File("dot.bmp", bmp)});
+    Host().Execute("InsertImageFromFile");
+    EXPECT_EQ(f->EasyRichEdit->Lines().Get(0).size(), before.size() + 1);
+    EXPECT_TRUE(f->Modified());
+    EXPECT_EQ(Dialogs().Calls().front().File.FilterIndex, 1);
+    EXPECT_EQ(Dialogs().Calls().front().File.Filter.rfind("All (*.bmp;*.ico;*.emf;*.wmf)|", 0), 0u);
+}
+
+TEST_F(RichWindow, FormattingCommandsLeaveTextDocumentsAlone)
+{
+    Start({File("a.txt", "abc\n")});
+    ASSERT_NE(Active(), nullptr);
+    for (const char* a : {"Bullets", "AlignCenter", "SubText", "IncreaseIndent", "ShowFontDialog"})
+        Host().Execute(a);
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_FALSE(Active()->Modified());
+    EXPECT_EQ(Dialogs().Calls().size(), 0u);
+}
+
+TEST_F(RichWindow, SavedFormatsAreReadBackByAnOutsideReader)
+{
+    if (!HaveProgram("unrtf"))
+        GTEST_SKIP() << "unrtf is not installed";
+    TRichEditorForm* f = OpenLetter();
+    ASSERT_NE(f, nullptr);
+    Host().Execute("AlignCenter");
+    f->EasyRichEdit->SelectBlock({0, 1, 6, 1}, TEasyBlockMode::bmStream);
+    Host().Action("BoldFont")->trigger();
+    Host().Execute("Save");
+    EXPECT_FALSE(f->Modified());
+    const std::string html = RunOutput("unrtf --html '" + Files + "letter.rtf' 2>/dev/null");
+    EXPECT_NE(html.find("<b>bold</b>"), std::string::npos) << html;
+    EXPECT_NE(html.find("<b>second</b>"), std::string::npos) << html;
+    EXPECT_NE(html.find("center"), std::string::npos) << html;
+}
+
+TEST_F(RichWindow, RichSavedAsTextOrHtmlReopensAsText)
+{
+    TRichEditorForm* f = OpenLetter();
+    ASSERT_NE(f, nullptr);
+    const std::string txt = Files + "letter.txt";
+    Dialogs().AnswerSaveDialog(txt, 3);
+    Host().Execute("SaveAs");
+    EXPECT_TRUE(Errors().empty());
+    // The reader's last paragraph mark leaves an empty last line.
+    EXPECT_EQ(LoadFileBytes(txt).rfind("plain bold end\nsecond red\n", 0), 0u);
+    ASSERT_EQ(Main->Documents().size(), 1u);
+    ASSERT_NE(Doc(0), nullptr);
+    EXPECT_EQ(Doc(0)->SaveDialog.FileName, txt);
+}
+
+TEST_F(RichWindow, AFailedTextSaveLeavesTheEditorRich)
+{
+    TRichEditorForm* f = OpenLetter();
+    ASSERT_NE(f, nullptr);
+    const std::string gone = Files + "gone/";
+    ::mkdir(gone.c_str(), 0700);
+    ::rmdir(gone.c_str());
+    Dialogs().AnswerSaveDialog(gone + "x.txt", 3).AnswerShowException();
+    Host().Execute("SaveAs");
+    EXPECT_EQ(Errors().size(), 1u);
+    ASSERT_EQ(RichActive(), f);
+    EXPECT_FALSE(f->EasyRichEdit->PlainText);
+    EXPECT_EQ(Host().ActionTag("SaveAs"), 100);
+}
+
+TEST_F(RichWindow, SaveAllOverATextSavedAsRtfReplacesItsTab)
+{
+    Start();
+    Host().Execute("NewFile");
+    ASSERT_NE(Active(), nullptr);
+    Active()->EasyEdit->Lines().SetText("hello\n");
+    Host().Execute("NewRTFFile");
+    TRichEditorForm* rich = RichActive();
+    ASSERT_NE(rich, nullptr);
+    rich->EasyRichEdit->Lines().SetText("rich\n");
+    const size_t count = Main->Documents().size();
+    Dialogs().AnswerSaveDialog(Files + "t.rtf", 3);
+    Dialogs().AnswerSaveDialog(Files + "r.rtf", 1);
+    // Any other unnamed documents from the start options are saved too.
+    for (size_t i = 2; i < count; ++i)
+        Dialogs().AnswerSaveDialog(Files + "other" + std::to_string(i) + ".txt", 1);
+    Host().Execute("SaveAll");
+    EXPECT_TRUE(Errors().empty());
+    EXPECT_EQ(Main->Documents().size(), count);
+    std::vector<std::string> captions = TabCaptions();
+    EXPECT_NE(std::find(captions.begin(), captions.end(), "t.rtf"), captions.end());
+    EXPECT_NE(std::find(captions.begin(), captions.end(), "r.rtf"), captions.end());
+    EXPECT_EQ(LoadFileBytes(Files + "r.rtf").rfind("{\\rtf1", 0), 0u);
+}
+
+TEST_F(RichWindow, TheCloseQuestionCoversRichDocuments)
+{
+    TRichEditorForm* f = OpenLetter();
+    ASSERT_NE(f, nullptr);
+    f->EasyRichEdit->SetCaretPos({0, 0});
+    Type(f->EasyRichEditHost, Qt::Key_X, "x");
+    EXPECT_TRUE(f->Modified());
+    Dialogs().AnswerMessageDlg(mrCancel);
+    Host().Execute("FileClose");
+    EXPECT_EQ(Main->Documents().size(), 1u);
+    Dialogs().AnswerMessageDlg(mrNo);
+    Host().Execute("FileClose");
+    EXPECT_EQ(Main->Documents().size(), 0u);
+}
+
+} // namespace
+} // namespace pendrel::apptest
