@@ -19,6 +19,13 @@ constexpr int NumberingGap = 24;
 // The numbering text is drawn at most this high.
 constexpr int MaxNumberingHeight = 16;
 
+// A format without a colour of its own (the RTF automatic colour) draws in the editor's text colour.
+TColor TextColorOf(const TEasyEditorAttributes* E, const TColor EditorColor)
+{
+    const TColor c = E ? E->Color() : EditorColor;
+    return (c == -1 || c == clNone || c == clDefault) ? EditorColor : c;
+}
+
 int Sat(int64_t V) { return static_cast<int>(std::clamp<int64_t>(V, INT_MIN, INT_MAX)); }
 
 bool IsBlank(char C) { return C == ' ' || C == '\t'; }
@@ -716,7 +723,7 @@ void TEasyRichPainter::PaintNumbering(int Line, const TEasyRichRow& Row, const T
     TCanvas& c = *FCanvas;
     c.Font().Assign(&font);
     const TEasyEditorAttributes* e = Row.Runs.empty() ? nullptr : rich->FontEntry(Row.Runs.front().Style);
-    c.SetTextColor(e ? e->Color() : FEditor.Font().Color());
+    c.SetTextColor(TextColorOf(e, FEditor.Font().Color()));
     c.SetBkMode(TBkMode::bmTransparent);
     const int x = Sat(int64_t{FCurrent->Origin.X} + para.FirstIndent() + para.LeftIndent());
     const int y = Sat(int64_t{LineRect.Top} + Row.Ascent - info.Metrics[fmAscent]);
@@ -777,7 +784,7 @@ int TEasyRichPainter::PaintLineText(int Line, int Start, int End, const TRect& L
         }
         const TEasyEditorAttributes* e = rich->FontEntry(run.Style);
         const TFont& font = e ? e->DrawFont() : FEditor.Font();
-        const TColor fore = e ? e->Color() : FEditor.Font().Color();
+        const TColor fore = TextColorOf(e, FEditor.Font().Color());
         const TEasyFontRecord& info = FontManager().FontInfo(font);
         c.Font().Assign(&font);
         c.SetBkMode(TBkMode::bmTransparent);

@@ -266,6 +266,25 @@ TEST_F(RichPainterFixture, PaintShowsColoursBackgroundsAndPictures)
     EXPECT_GE(redLeft, FontManager().TextWidth(Edit->Font(), "plain "));
 }
 
+// An RTF text without \cf carries the automatic colour (-1): it draws in the editor's text colour.
+TEST_F(RichPainterFixture, AutomaticColourDrawsInTheTextColour)
+{
+    Load({"auto text"});
+    Select(0, 0, 4, 0);
+    Edit->GetCurrentAttributes().SetColor(-1);
+    Edit->Unselect();
+    ASSERT_EQ(Edit->FontEntry(Source().StyleAt(0, 0))->Color(), -1);
+    auto bmp = PaintAll();
+    const int right = FontManager().TextWidth(Edit->Font(), "auto");
+    int dark = 0;
+    for (int y = 0; y < 30; ++y)
+        for (int x = 0; x < right; ++x) {
+            const TColor c = ColorToRGB(bmp->Pixel(x, y));
+            dark += (c & 0xFF) < 100 && ((c >> 8) & 0xFF) < 100 && ((c >> 16) & 0xFF) < 100;
+        }
+    EXPECT_GT(dark, 10);
+}
+
 TEST_F(RichPainterFixture, EveryPageHoldsARowEvenATallerOne)
 {
     for (TEasyPageType type : {TEasyPageType::ptPageBreaks, TEasyPageType::ptPageLayout}) {
