@@ -10,7 +10,8 @@ for tool in xdotool import convert; do
 done
 [ -n "${DISPLAY:-}" ] || { echo "richedit_screenshot: no X display (run under xvfb-run -a), skipped"; exit 77; }
 
-"$demo" --sample --size 1000x600 --quit-after 20000 &
+# A real window: the offscreen platform the other tests use would never show one.
+QT_QPA_PLATFORM=xcb "$demo" --sample --size 1000x600 --quit-after 20000 &
 pid=$!
 trap 'kill $pid 2>/dev/null || true' EXIT
 win=""
