@@ -108,7 +108,7 @@ session() {
         "$EXE" "$DOC" &
         pid=$!
         finish() { kill $pid 2>/dev/null; wait $pid 2>/dev/null; exit $1; }
-        wid=$(timeout 180 xdotool search --sync --onlyvisible --name "^Pendrel Editor\$" | head -n 1)
+        wid=$(for _ in $(seq 1 360); do w=$(xdotool search --onlyvisible --name "^Pendrel Editor\$" 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.5; done; echo "$w")
         if [ -z "$wid" ]; then echo "aids-x11: the main window did not appear"; finish 1; fi
         sleep 2
         xdotool windowfocus --sync "$wid" 2>/dev/null

@@ -39,7 +39,7 @@ OUT="$out" ROOT="$root" timeout 240 xvfb-run -a -s "-screen 0 1280x800x24" bash 
     cd "$ROOT"
     if [ -n "${PENDREL_EXE:-}" ]; then "$PENDREL_EXE" & else ./run.sh & fi
     pid=$!
-    wid=$(timeout 180 xdotool search --sync --onlyvisible --name "^Pendrel Editor\$" | head -n 1)
+    wid=$(for _ in $(seq 1 360); do w=$(xdotool search --onlyvisible --name "^Pendrel Editor\$" 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.5; done; echo "$w")
     if [ -z "$wid" ]; then echo "panels: the main window did not appear"; kill $pid; exit 1; fi
     sleep 2
     xdotool windowfocus --sync "$wid"
@@ -50,7 +50,7 @@ OUT="$out" ROOT="$root" timeout 240 xvfb-run -a -s "-screen 0 1280x800x24" bash 
     import -window root "$OUT/panels-cliptext.png" || exit 1
     xdotool windowfocus --sync "$wid"
     xdotool key ctrl+shift+o
-    pref=$(timeout 30 xdotool search --sync --onlyvisible --name "^Preferences\$" | head -n 1)
+    pref=$(for _ in $(seq 1 60); do w=$(xdotool search --onlyvisible --name "^Preferences\$" 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.5; done; echo "$w")
     if [ -z "$pref" ]; then echo "panels: Preferences did not appear"; kill $pid; exit 1; fi
     sleep 1
     import -window root "$OUT/panels-preferences.png" || exit 1

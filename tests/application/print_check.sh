@@ -38,7 +38,7 @@ timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     if [ -n "${PENDREL_EXE:-}" ]; then "$PENDREL_EXE" "$WORK/letter.c" & else ./run.sh "$WORK/letter.c" & fi
     pid=$!
     trap "kill $pid 2>/dev/null" EXIT
-    wid=$(timeout 180 xdotool search --sync --onlyvisible --name "^Pendrel Editor\$" | head -n 1)
+    wid=$(for _ in $(seq 1 360); do w=$(xdotool search --onlyvisible --name "^Pendrel Editor\$" 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.5; done; echo "$w")
     [ -n "$wid" ] || { echo "print_check: the main window did not appear"; exit 1; }
     sleep 1
     import -window root "$OUT/letter.png" || { echo "print_check: no screenshot of the letter"; exit 1; }
@@ -46,7 +46,7 @@ timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     xdotool windowfocus --sync "$wid" 2>/dev/null
     sleep 0.5
     xdotool key --delay 80 ctrl+p
-    dlg=$(timeout 30 xdotool search --sync --onlyvisible --name "^Print" | head -n 1)
+    dlg=$(for _ in $(seq 1 60); do w=$(xdotool search --onlyvisible --name "^Print" 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.5; done; echo "$w")
     [ -n "$dlg" ] || { echo "print_check: the print dialog did not appear"; import -window root "$OUT/print-fail.png"; exit 1; }
     sleep 1
     import -window root "$OUT/print-dialog.png" 2>/dev/null
@@ -61,7 +61,7 @@ timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     xdotool key --delay 80 alt+h
     sleep 0.5
     xdotool key --delay 80 a
-    about=$(timeout 30 xdotool search --sync --onlyvisible --name "^About program\$" | head -n 1)
+    about=$(for _ in $(seq 1 60); do w=$(xdotool search --onlyvisible --name "^About program\$" 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.5; done; echo "$w")
     [ -n "$about" ] || { echo "print_check: the About box did not appear"; import -window root "$OUT/about-fail.png"; exit 1; }
     sleep 1
     import -window root "$OUT/about.png" || { echo "print_check: no screenshot of the About box"; exit 1; }

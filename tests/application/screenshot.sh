@@ -28,7 +28,7 @@ shoot() {
         cd "$ROOT"
         if [ -n "${PENDREL_EXE:-}" ]; then "$PENDREL_EXE" "$ROOT/$FILE" & else ./run.sh "$FILE" & fi
         pid=$!
-        wid=$(timeout 180 xdotool search --sync --onlyvisible --name "^Pendrel Editor\$" | head -n 1)
+        wid=$(for _ in $(seq 1 360); do w=$(xdotool search --onlyvisible --name "^Pendrel Editor\$" 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.5; done; echo "$w")
         if [ -z "$wid" ]; then echo "screenshot: the main window did not appear"; kill $pid; exit 1; fi
         sleep 1
         xdotool getwindowgeometry "$wid" | sed -n "s/.*Geometry: //p" > "$GEOM"

@@ -31,7 +31,7 @@ timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     if [ -n "${PENDREL_EXE:-}" ]; then "$PENDREL_EXE" "$DOC" & else ./run.sh "$DOC" & fi
     pid=$!
     finish() { kill $pid 2>/dev/null; wait $pid 2>/dev/null; exit $1; }
-    wid=$(timeout 180 xdotool search --sync --onlyvisible --name "^Pendrel Editor\$" | head -n 1)
+    wid=$(for _ in $(seq 1 360); do w=$(xdotool search --onlyvisible --name "^Pendrel Editor\$" 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.5; done; echo "$w")
     if [ -z "$wid" ]; then echo "search-x11: the main window did not appear"; finish 1; fi
     sleep 1.5
     # No window manager runs here: the main window is given the focus (and so becomes the
@@ -42,7 +42,7 @@ timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     typed() { xdotool type --delay 80 "$1"; sleep 0.3; }
     dialog() {
         local d
-        d=$(timeout 20 xdotool search --sync --onlyvisible --name "$1" | head -n 1)
+        d=$(for _ in $(seq 1 40); do w=$(xdotool search --onlyvisible --name "$1" 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.5; done; echo "$w")
         if [ -z "$d" ]; then echo "search-x11: the dialog $1 did not appear" >&2; import -window root "$PNG.fail.png"; finish 1; fi
         sleep 0.5
         echo "$d"
