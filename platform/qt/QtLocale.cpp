@@ -6,6 +6,7 @@
 #include <string>
 
 #include "platform/Cp1252.h"
+#include "platform/SystemLocale.h"
 #include "platform/qt/QtText.h"
 
 namespace pendrel {
@@ -238,6 +239,10 @@ TLocaleSettings LocaleSettingsFromQt(const QLocale& Source)
     return s;
 }
 
-void UseSystemLocale() { SetLocale(LocaleSettingsFromQt(QLocale::system())); }
+void UseSystemLocale()
+{
+    SetLocale(LocaleSettingsFromQt(QLocale::system()));
+    SetSystemLocaleReader([] { return LocaleSettingsFromQt(QLocale::system()); });
+}
 
 } // namespace pendrel

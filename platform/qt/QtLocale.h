@@ -11,7 +11,7 @@ namespace pendrel {
 // English defaults; two-digit years in the short date become four digits.
 TLocaleSettings LocaleSettingsFromQt(const QLocale& Source);
 
-// Makes the user's locale (QLocale::system()) the one in force.
+// Makes the user's locale (QLocale::system()) the one in force; a regional-settings change reads it again.
 void UseSystemLocale();
 
 } // namespace pendrel

@@ -6,6 +6,7 @@
 #include "platform/Clipboard.h"
 #include "spreadsheet/data/sxSSUtils.h"
 #include "spreadsheet/formula/sxSSFormulasCache.h"
+#include "spreadsheet/view/sxSSFontService.h"
 
 namespace pendrel {
 
@@ -322,6 +323,9 @@ void SSProgramStart()
 {
     SSClipboard();
     RegisterCursor(crSSCellSelect, SSCellSelectCursor());
+    // Styles measure their fonts through the engine's font service, before the first style cache exists.
+    if (!SSFontService())
+        SetSSFontService(std::make_unique<TsxSSFontService>());
 }
 
 } // namespace pendrel

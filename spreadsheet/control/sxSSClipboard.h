@@ -70,8 +70,8 @@ TsxSSClipboard& SSClipboard();
 constexpr int crSSCellSelect = 3200;
 // The cell cursor's image.
 TCursorImage SSCellSelectCursor();
-// Once at program start: the clipboard wrapper made and the cell cursor registered unless the
-// program already has a cursor under its number.
+// Once at program start: the clipboard wrapper made, the cell cursor registered unless the
+// program already has a cursor under its number, and the engine's font service installed unless one is.
 void SSProgramStart();
 
 } // namespace pendrel

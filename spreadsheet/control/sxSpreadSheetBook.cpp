@@ -34,10 +34,14 @@ TsxCustomSpreadSheetBook::TsxCustomSpreadSheetBook(IEditorHost& Host) : FHost(Ho
     FWrapper.SetGridColor(ColorToRGB(FGridColor));
     FWrapper.SetSelectionColor(ColorToRGB(FSelectionColor));
     FHistory->EndUpdate();
+    FHost.SetClient(this);
 }
 
 TsxCustomSpreadSheetBook::~TsxCustomSpreadSheetBook()
 {
+    FHost.SetClient(nullptr);
+    if (FAutoScroll)
+        FHost.KillTimer(AutoScrollTimerId);
     FListener->BeginUpdate();
     if (FInplaceEditor)
         FInplaceEditor->OnDone = nullptr;
@@ -389,8 +393,8 @@ void TsxCustomSpreadSheetBook::AlignSubControls()
         FCaptionBar->RecalcTabs();
     const bool HorzBar = FScrollBars == TsxScrollBars::sbsBoth || FScrollBars == TsxScrollBars::sbsHorizontal;
     const bool VertBar = FScrollBars == TsxScrollBars::sbsBoth || FScrollBars == TsxScrollBars::sbsVertical;
-    const int BarHeight = FCaptionBar->Height() > 0 ? FCaptionBar->Height() : FHost.ScrollBarExtent();
-    const int Strip = FCaptionBar->Visible() || HorzBar ? BarHeight : 0;
+    // The strip below the sheet: the caption bar's height when it shows, else the scroll bar's.
+    const int Strip = FCaptionBar->Visible() ? FCaptionBar->Height() : HorzBar ? FHost.ScrollBarExtent() : 0;
     const int BarWidth = VertBar ? FHost.ScrollBarExtent() : 0;
     const TRect C = FHost.ClientRect();
     const int W = C.Right - C.Left, H = C.Bottom - C.Top;
@@ -398,6 +402,7 @@ void TsxCustomSpreadSheetBook::AlignSubControls()
         FCaptionBar->SetBounds(0, H - Strip, W, Strip);
     if (TsxSSBookSheet* S = ActiveSheet())
         S->SetBounds(0, 0, W - BarWidth, H - Strip);
+    PlaceScrollBars();
     UpdateControl();
     FCaptionBar->RecalcTabs();
     FCaptionBar->Invalidate();
@@ -422,12 +427,6 @@ void TsxCustomSpreadSheetBook::HideInplaceEditor()
         FInplaceEditor->Memo().Hide();
         FHost.SetFocus();
     }
-}
-
-void TsxCustomSpreadSheetBook::ControlKeyDown(uint16_t& Key, TShiftState Shift)
-{
-    if (HasActiveSheet())
-        ActiveSheet()->KeyDown(Key, Shift);
 }
 
 // ---- properties ---------------------------------------------------------------------------------

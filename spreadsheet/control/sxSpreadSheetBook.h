@@ -60,7 +60,8 @@ class TsxCustomSpreadSheetBook : public IsxSSStorageOwner,
                                  public IsxSSFormulaBook,
                                  public IsxSpreadSheetBook,
                                  public IsxSSHistoryBook,
-                                 public IsxSSInplaceOwner {
+                                 public IsxSSInplaceOwner,
+                                 public IEditorHostClient {
 public:
     explicit TsxCustomSpreadSheetBook(IEditorHost& Host);
     ~TsxCustomSpreadSheetBook() override;
@@ -222,7 +223,36 @@ public:
 
     // ---- IsxSSInplaceOwner ----
     void TakeFocus() override { FHost.SetFocus(); }
-    void ControlKeyDown(uint16_t& Key, TShiftState Shift) override;
+    void ControlKeyDown(uint16_t& Key, TShiftState Shift) override { KeyDown(Key, Shift); }
+
+    // ---- the window: layout, painting and input routing (the book is its host's client) ----
+    void Paint(TCanvas& Canvas, const TRect& Clip) override;
+    void Resize() override;
+    void FocusChanged(bool Focused) override;
+    void KeyDown(uint16_t& Key, TShiftState Shift) override;
+    void KeyPress(char& Key) override;
+    void KeyUp(uint16_t& Key, TShiftState Shift) override;
+    bool WantTabs() const override { return true; }
+    void MouseDown(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void MouseMove(TShiftState Shift, int X, int Y) override;
+    void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
+    void DblClick() override;
+    bool MouseWheel(TShiftState Shift, int Delta, int X, int Y) override;
+    void Scroll(TScrollBarKind Bar, TScrollCode Code, int Pos) override;
+    void Timer(int Id) override;
+    void LocaleChanged() override;
+    // After the form's data is in place: layout, tabs and a full update.
+    virtual void Loaded();
+    // The form is about to show or hide the window.
+    void VisibleChanging();
+    // Places the window's scroll bars beside the sheet and the caption bar.
+    void PlaceScrollBars();
+    // Which part holds the mouse between a press and its release.
+    enum class TsxMouseCapture { mcNone, mcCaptionBar, mcSheet };
+    TsxMouseCapture MouseCapture() const { return FCapture; }
+    bool AutoScrolling() const { return FAutoScroll; }
+    static constexpr int AutoScrollTimerId = 1;
+    static constexpr uint32_t AutoScrollInterval = 10;
 
     // ---- events ----
     TsxSSActiveCellChangingEvent OnActiveCellChanging;
@@ -257,6 +287,17 @@ protected:
 
 private:
     void RemoveSheetAt(int Index);
+    void SetAutoScroll(bool On);
+    bool InCaptionBar(int X, int Y) const;
+    void PaintSheetAndBar(TCanvas& Canvas);
+
+    // Window state: the paint bitmap, the mouse's last point and press, its shift state and capture.
+    std::unique_ptr<TBitmap> FPaintBitmap;
+    bool FBitmapStale = true;
+    TPoint FMousePoint{0, 0}, FMouseDownPoint{0, 0};
+    TShiftState FMouseShift;
+    TsxMouseCapture FCapture = TsxMouseCapture::mcNone;
+    bool FAutoScroll = false;
     void LockRestore(int FormulaLocks);
 
     IEditorHost& FHost;

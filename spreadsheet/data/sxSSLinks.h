@@ -65,6 +65,8 @@ public:
     virtual void MoveFormula(uint32_t Handle, int Page, int Col, int Row) = 0;
     virtual std::string FormulaText(uint32_t Handle) = 0;
     virtual std::string ResultText(uint32_t Handle) = 0;
+    // Whether the result ResultText showed is a number (its formatted text may not read as one).
+    virtual bool ResultIsNumber(uint32_t Handle) { return false; }
 };
 
 // The undo history as the cells see it. Each request answers whether an action was recorded;

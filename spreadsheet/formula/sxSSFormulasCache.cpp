@@ -618,6 +618,13 @@ void TsxSSFormulasCache::SetAutoRecalc(bool On)
 
 // ---- texts --------------------------------------------------------------------------------------------
 
+bool TsxSSFormulasCache::ResultIsNumber(uint32_t Handle)
+{
+    const TsxSSFormulaRec* rec = Record(Handle);
+    return rec && !rec->Broken && !rec->OnCycle && !FBook.ShowFormulas() &&
+           rec->Result.Kind == TsxSSValueKind::Number;
+}
+
 std::string TsxSSFormulasCache::DisplayText(uint32_t Handle, bool Formatted)
 {
     TsxSSFormulaRec* rec = Record(Handle);

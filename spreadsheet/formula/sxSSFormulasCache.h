@@ -61,6 +61,7 @@ public:
     void MoveFormula(uint32_t Handle, int Page, int Col, int Row) override;
     std::string FormulaText(uint32_t Handle) override;
     std::string ResultText(uint32_t Handle) override { return DisplayText(Handle, true); }
+    bool ResultIsNumber(uint32_t Handle) override;
 
     // ---- records ----
     // Compiles Text for the cell (Page, Col, Row); the handle, 0 when it was refused.

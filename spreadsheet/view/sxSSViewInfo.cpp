@@ -171,7 +171,8 @@ std::string TsxSSheetViewInfo::DisplayText(const TsxSSCellRec& Rec, uint16_t& Fo
         if (FShowFormulas)
             return link->FormulaText(Rec.FormulaHandle());
         std::string t = link->ResultText(Rec.FormulaHandle());
-        IsNumber = IsNumberText(t);
+        // A number result is a number however its format writes it ("2,734.50", "(18)").
+        IsNumber = link->ResultIsNumber(Rec.FormulaHandle()) || IsNumberText(t);
         IsBool = IsBoolText(t);
         return t;
     }
