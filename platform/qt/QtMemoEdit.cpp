@@ -85,6 +85,9 @@ protected:
             }
         }
         QPlainTextEdit::keyPressEvent(E);
+        // The memo's keys are its own: one it leaves (a lone Shift, F9) must not reach the window
+        // beneath, which would act on it as the control's key while the edit goes on.
+        E->accept();
     }
     void keyReleaseEvent(QKeyEvent* E) override
     {
@@ -97,6 +100,7 @@ protected:
             return;
         }
         QPlainTextEdit::keyReleaseEvent(E);
+        E->accept();
     }
     void focusOutEvent(QFocusEvent* E) override
     {

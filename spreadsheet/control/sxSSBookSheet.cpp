@@ -777,7 +777,8 @@ void TsxSSBookSheet::KeyPress(char& Key)
 
 void TsxSSBookSheet::KeyUp(uint16_t& Key, TShiftState Shift)
 {
-    if (Key == VK_SHIFT)
+    // Releasing Shift ends a keyboard selection, never an edit (typing capitals releases it).
+    if (Key == VK_SHIFT && FState != ssEditing)
         FState = ssIdle;
 }
 
