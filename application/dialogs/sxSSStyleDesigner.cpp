@@ -607,6 +607,21 @@ void TsxSSStyleDesigner::ApplyChanges()
     // not exist at the sheet's last column or row: there the selection's own edges take them.
     const int lastCol = std::min(FRight + 1, sxMaxCols - 1);
     const int lastRow = std::min(FBottom + 1, sxMaxRows - 1);
+    // One undo record of the whole range; the cells' own records (each a pass over the sheet)
+    // are held back while they are written.
+    IsxSSHistoryLink* history = book.HistoryLink();
+    if (history) {
+        history->ChangeData(FSheet->Storage(), {FLeft, FTop, lastCol, lastRow});
+        history->BeginUpdate();
+    }
+    struct TUnlock {
+        IsxSSHistoryLink* H;
+        ~TUnlock()
+        {
+            if (H)
+                H->EndUpdate();
+        }
+    } unlock{history};
     for (int c = FLeft; c <= lastCol; ++c)
         for (int r = FTop; r <= lastRow; ++r) {
             std::unique_ptr<TsxSSCellObject> cell = FSheet->GetCellObject(c, r);

@@ -319,6 +319,28 @@ TEST_F(FormatDialog, OutlineLeavesTheCornerCellAlone)
     EXPECT_EQ(Edge("C3", eLeft).Style, LS::lsDefault);
 }
 
+TEST_F(FormatDialog, OneUndoStepTakesTheWholeCommandBack)
+{
+    B.Set("B2", "5");
+    const int steps = UndoSteps();
+    Format({1, 1, 2, 2}, [](TsxSSStyleDesigner& D) {
+        D.PatColor().SetSelectedColor(10);
+        D.rbNumber->click();
+        ChooseLine(D, 1, 5);
+        D.btnOuter->click();
+    });
+    EXPECT_EQ(UndoSteps(), steps + 1);
+    EXPECT_EQ(Style("C3").Brush().BackgroundColor(), 10);
+    EXPECT_EQ(Edge("D3", eLeft).Style, LS::lsThick);
+    Objects.clear();
+    B.Book.History().Undo(1);
+    EXPECT_EQ(Style("C3").Brush().BackgroundColor(), sxColorAutoFill);
+    EXPECT_EQ(Style("B2").StoredFormat(), 0);
+    EXPECT_EQ(Edge("D3", eLeft).Style, LS::lsDefault);
+    EXPECT_EQ(Edge("B2", eTop).Style, LS::lsDefault);
+    EXPECT_EQ(B.Text("B2"), "5");
+}
+
 TEST_F(FormatDialog, OutlineAtTheSheetEdgeUsesTheSelectionsOwnEdges)
 {
     // IU65535:IV65536: the right and bottom lines have no column or row beyond them.
