@@ -7,6 +7,7 @@
 
 #include "application/UAppLoading.h"
 #include "application/UMain.h"
+#include "application/dialogs/sxSSStyleDesigner.h"
 #include "editor/render/EasyCompanions.h"
 #include "editor/view/EasyEditSettings.h"
 #include "platform/AppShell.h"
@@ -75,6 +76,7 @@ void TSplashScope::End()
 void InitializeApplication()
 {
     InstallQtServices();
+    InstallStyleDesigner();
     UseSystemLocale();
     SetApplicationTitle(PendrelApplicationTitle);
     QApplication::setApplicationName(PendrelApplicationTitle);

@@ -43,6 +43,28 @@ std::unique_ptr<IOwnerWatch> CreateOwnerWatch(void* Window)
     return std::make_unique<IOwnerWatch>();
 }
 
+std::unique_ptr<IHostPopup> CreateHostPopup(void* Owner)
+{
+    if (Installed().CreateHostPopup)
+        return Installed().CreateHostPopup(Owner);
+    return std::make_unique<THeadlessHostPopup>();
+}
+
+void THeadlessHostPopup::SetHostBounds(const TRect& R)
+{
+    FHostBounds = R;
+    FHost.SetClientSize(R.Width(), R.Height());
+}
+
+void THeadlessHostPopup::Close()
+{
+    if (!FShown)
+        return;
+    FShown = false;
+    if (OnClosed)
+        OnClosed();
+}
+
 TPopupWindowFactory SetPopupWindowFactory(TPopupWindowFactory Factory)
 {
     TPopupWindowFactory old = std::move(Installed());

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 
+#include "platform/EditorHost.h"
 #include "platform/Types.h"
 
 namespace pendrel {
@@ -32,6 +33,9 @@ public:
     std::function<void()> OnDblClick;
     // A typed character reaching the list.
     std::function<void(char Key)> OnKeyPress;
+    // The user moved the current row (mouse or keys); setting ItemIndex does not report.
+    std::function<void()> OnClick;
+    virtual bool Focused() const { return false; }
 };
 
 // The window that shows a borrowed list at a screen point.
@@ -62,6 +66,25 @@ public:
     std::function<void()> OnHidden;
 };
 
+// A popup that holds one of our controls' windows, opened below a rectangle of its owner. It
+// closes on a click outside it, on Escape or through Close, and reports every close.
+class IHostPopup {
+public:
+    virtual ~IHostPopup() = default;
+    // The control's window inside the popup.
+    virtual IEditorHost& Host() = 0;
+    virtual void SetHostBounds(const TRect& R) = 0;
+    virtual void SetClientSize(int Width, int Height) = 0;
+    virtual TSize ClientSize() const = 0;
+    // The owner's rectangle in screen coordinates: the popup opens below it (above when the
+    // screen has no room below).
+    virtual void SetAnchor(const TRect& ScreenRect) = 0;
+    virtual void Show() = 0;
+    virtual void Close() = 0;
+    virtual bool Shown() const = 0;
+    std::function<void()> OnClosed;
+};
+
 // Watches the top-level window of a popup's owner.
 class IOwnerWatch {
 public:
@@ -80,11 +103,13 @@ struct TPopupWindowFactory {
     // The top-level window that holds Owner (none for none).
     std::function<void*(void* Owner)> OwnerWindow;
     std::function<std::unique_ptr<IOwnerWatch>(void* Window)> CreateOwnerWatch;
+    std::function<std::unique_ptr<IHostPopup>(void* Owner)> CreateHostPopup;
 };
 std::unique_ptr<IListHost> CreateListHost(void* Parent);
 std::unique_ptr<IPopupWindow> CreatePopupWindow(void* Owner);
 void* OwnerWindow(void* Owner);
 std::unique_ptr<IOwnerWatch> CreateOwnerWatch(void* Window);
+std::unique_ptr<IHostPopup> CreateHostPopup(void* Owner);
 // Installs a factory; returns the previous one.
 TPopupWindowFactory SetPopupWindowFactory(TPopupWindowFactory Factory);
 
@@ -135,6 +160,29 @@ private:
     TPoint FPos;
     bool FShown = false;
     int FCancelModes = 0;
+};
+
+class THeadlessHostPopup : public IHostPopup {
+public:
+    THeadlessHostPopup() : FHost(0, 0) { FHost.SetHandleAllocated(true); }
+    IEditorHost& Host() override { return FHost; }
+    THeadlessHost& HeadlessHost() { return FHost; }
+    void SetHostBounds(const TRect& R) override;
+    TRect HostBounds() const { return FHostBounds; }
+    void SetClientSize(int Width, int Height) override { FClient = {Width, Height}; }
+    TSize ClientSize() const override { return FClient; }
+    void SetAnchor(const TRect& ScreenRect) override { FAnchor = ScreenRect; }
+    TRect Anchor() const { return FAnchor; }
+    void Show() override { FShown = true; }
+    void Close() override;
+    bool Shown() const override { return FShown; }
+
+private:
+    THeadlessHost FHost;
+    TRect FHostBounds;
+    TSize FClient;
+    TRect FAnchor;
+    bool FShown = false;
 };
 
 } // namespace pendrel

@@ -39,6 +39,7 @@ struct TFontDialogParams {
     int Size = 10;
     TColor Color = clBlack;
     bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
+    uint8_t Charset = 1;  // carried through the dialog unchanged
 };
 
 // What the print dialog is asked and answers. The whole document is always printed.

@@ -9,12 +9,14 @@
 #include <QListView>
 #include <QPainter>
 #include <QPointer>
+#include <QScreen>
 #include <QStyledItemDelegate>
 #include <QTimer>
 #include <QVBoxLayout>
 
 #include "platform/Graphics.h"
 #include "platform/Guard.h"
+#include "platform/qt/QtEditorHost.h"
 #include "platform/qt/QtGraphics.h"
 #include "platform/qt/QtKeys.h"
 
@@ -63,24 +65,38 @@ public:
             if (handler)
                 Guard([&] { handler(); });
         });
+        QObject::connect(FView->selectionModel(), &QItemSelectionModel::currentChanged, FView,
+                         [this](const QModelIndex&, const QModelIndex&) {
+                             auto handler = OnClick;
+                             if (handler && !FSetting)
+                                 Guard([&] { handler(); });
+                         });
     }
     ~TQtListHost() override
     {
         if (FView && !FView->parent())
             delete FView.data();
     }
-    void SetCount(int Value) override { FModel.Reset(std::max(0, Value)); }
+    void SetCount(int Value) override
+    {
+        FSetting = true;
+        FModel.Reset(std::max(0, Value));
+        FSetting = false;
+    }
+    bool Focused() const override { return FView->hasFocus(); }
     int Count() const override { return FModel.Rows; }
     int ItemIndex() const override { return FView->currentIndex().isValid() ? FView->currentIndex().row() : -1; }
     void SetItemIndex(int Value) override
     {
+        FSetting = true;
         if (Value < 0 || Value >= FModel.Rows) {
             FView->setCurrentIndex({});
-            return;
+        } else {
+            const QModelIndex i = FModel.index(Value);
+            FView->setCurrentIndex(i);
+            FView->scrollTo(i);
         }
-        const QModelIndex i = FModel.index(Value);
-        FView->setCurrentIndex(i);
-        FView->scrollTo(i);
+        FSetting = false;
     }
     void SetItemHeight(int Value) override
     {
@@ -109,6 +125,7 @@ private:
     TRowModel FModel;
     QPointer<QListView> FView;
     int FItemHeight = 16;
+    bool FSetting = false;
 };
 
 void TRowDelegate::paint(QPainter* Painter, const QStyleOptionViewItem& Option, const QModelIndex& Index) const
@@ -345,6 +362,73 @@ private:
     TOwnerWatcher FWatcher;
 };
 
+// A popup window holding one of our controls' windows; Qt closes it on an outside click or Escape.
+class TQtHostPopupWidget : public QFrame {
+public:
+    std::function<void()> OnHide;
+    explicit TQtHostPopupWidget(QWidget* Owner) : QFrame(Owner, Qt::Popup)
+    {
+        setFrameShape(QFrame::Panel);
+        setFrameShadow(QFrame::Raised);
+        setLineWidth(1);
+        setAutoFillBackground(true);
+        setBackgroundRole(QPalette::Button);
+    }
+
+protected:
+    void hideEvent(QHideEvent* Event) override
+    {
+        QFrame::hideEvent(Event);
+        if (OnHide)
+            OnHide();
+    }
+};
+
+class TQtHostPopup : public IHostPopup {
+public:
+    explicit TQtHostPopup(QWidget* Owner) : FWidget(new TQtHostPopupWidget(Owner))
+    {
+        FHost = new TQtEditorHost(FWidget);
+        FWidget->OnHide = [this] {
+            auto handler = OnClosed;
+            if (handler)
+                Guard([&] { handler(); });
+        };
+    }
+    ~TQtHostPopup() override
+    {
+        if (FWidget) {
+            FWidget->OnHide = nullptr;
+            delete FWidget.data();
+        }
+    }
+    IEditorHost& Host() override { return *FHost; }
+    void SetHostBounds(const TRect& R) override { FHost->setGeometry(R.Left, R.Top, R.Width(), R.Height()); }
+    void SetClientSize(int Width, int Height) override { FWidget->resize(Width, Height); }
+    TSize ClientSize() const override { return {FWidget->width(), FWidget->height()}; }
+    void SetAnchor(const TRect& ScreenRect) override { FAnchor = ScreenRect; }
+    void Show() override
+    {
+        QPoint at(FAnchor.Left, FAnchor.Bottom);
+        if (QScreen* screen = QGuiApplication::screenAt(at)) {
+            const QRect area = screen->availableGeometry();
+            if (at.y() + FWidget->height() > area.bottom() + 1)
+                at.setY(FAnchor.Top - FWidget->height());
+            at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() + 1 - FWidget->width())));
+        }
+        FWidget->move(at);
+        FWidget->show();
+        FHost->setFocus(Qt::PopupFocusReason);
+    }
+    void Close() override { FWidget->hide(); }
+    bool Shown() const override { return FWidget && FWidget->isVisible(); }
+
+private:
+    QPointer<TQtHostPopupWidget> FWidget;
+    TQtEditorHost* FHost = nullptr;
+    TRect FAnchor;
+};
+
 } // namespace
 
 void InstallQtPopupWindows()
@@ -359,6 +443,9 @@ void InstallQtPopupWindows()
     f.OwnerWindow = [](void* Owner) -> void* { return Owner ? static_cast<QWidget*>(Owner)->window() : nullptr; };
     f.CreateOwnerWatch = [](void* Window) -> std::unique_ptr<IOwnerWatch> {
         return std::make_unique<TQtOwnerWatch>(static_cast<QWidget*>(Window));
+    };
+    f.CreateHostPopup = [](void* Owner) -> std::unique_ptr<IHostPopup> {
+        return std::make_unique<TQtHostPopup>(static_cast<QWidget*>(Owner));
     };
     SetPopupWindowFactory(std::move(f));
 }

@@ -448,13 +448,32 @@ void TsxSSBookSheet::Paste(const TRect& R)
     FOwner.UpdateControl();
 }
 
+namespace {
+TsxSSFormatDialogClass& InstalledFormatDialogClass()
+{
+    static TsxSSFormatDialogClass installed;
+    return installed;
+}
+} // namespace
+
+TsxSSFormatDialogClass SetDefaultFormatDialogClass(TsxSSFormatDialogClass Class)
+{
+    TsxSSFormatDialogClass old = std::move(InstalledFormatDialogClass());
+    InstalledFormatDialogClass() = std::move(Class);
+    return old;
+}
+
+const TsxSSFormatDialogClass& DefaultFormatDialogClass() { return InstalledFormatDialogClass(); }
+
 void TsxSSBookSheet::FormatCells(const TRect& R)
 {
     if (!CanModify())
         return;
     TRect Cells = R;
     bool CanFormat = true;
-    TsxSSFormatDialogClass DialogClass = [] { return std::make_unique<TsxSSFormatDialog>(); };
+    TsxSSFormatDialogClass DialogClass = DefaultFormatDialogClass();
+    if (!DialogClass)
+        DialogClass = [] { return std::make_unique<TsxSSFormatDialog>(); };
     if (FOwner.OnFormatCells && !FOwner.Locked())
         FOwner.OnFormatCells(FOwner, Cells, CanFormat, DialogClass);
     if (!CanFormat || !DialogClass)

@@ -78,6 +78,10 @@ public:
     int Left = 0, Top = 0;
 };
 using TsxSSFormatDialogClass = std::function<std::unique_ptr<TsxSSFormatDialog>()>;
+// The class FormatCells starts with (the application installs its Format cells dialog; empty
+// gives the base, which shows nothing). Returns the previous one.
+TsxSSFormatDialogClass SetDefaultFormatDialogClass(TsxSSFormatDialogClass Class);
+const TsxSSFormatDialogClass& DefaultFormatDialogClass();
 
 // Sheet states.
 constexpr uint8_t ssIdle = 0, ssColResizing = 1, ssRowResizing = 3, ssEditing = 8, ssSelecting = 16;
