@@ -242,6 +242,7 @@ struct ScrollingBook {
     THeadlessHost Host{ClientW, ClientH};
     TsxSpreadSheetBook Control{Host};
     TBitmap Bitmap{ClientW, ClientH};
+    double ScrollMs = 0;
 
     ScrollingBook()
     {
@@ -264,6 +265,8 @@ struct ScrollingBook {
         TsxSSBookSheet& S = Control.Pages(0);
         int Pos = S.View().TopRow();
         S.Scroll(1, 3, Pos, true);
+        const auto t1 = std::chrono::steady_clock::now();
+        ScrollMs += std::chrono::duration<double, std::milli>(t1 - t0).count();
         Host.Paint(Bitmap.Canvas());
         return std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
     }
@@ -310,7 +313,8 @@ void BM_SheetScrollPages(benchmark::State& state)
     state.counters["ms_per_page"] = ours / static_cast<double>(n * Pages);
     state.counters["peer_ms_per_page"] = peerMs / static_cast<double>(n * Pages);
     state.counters["ours_per_peer"] = ours / peerMs;
-    state.counters["top_row"] = b.Control.Pages(0).View().TopRow();
+    state.counters["scroll_ms_per_page"] = b.ScrollMs / static_cast<double>(n * Pages);
+    b.ScrollMs = 0;
 }
 BENCHMARK(BM_SheetScrollPages)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(3)->Repetitions(5)
     ->ReportAggregatesOnly(true);
