@@ -43,7 +43,7 @@ void TDocumentForm::SetModified(bool Value)
         FMain.SetStatusText(0, StatusReady);
     if (Value == FModified)
         return;
-    if (MainEditor().ReadOnly()) {
+    if (MainEditor() && MainEditor()->ReadOnly()) {
         FMain.SetStatusText(3, "Not Modified");
         return;
     }

@@ -30,8 +30,8 @@ public:
     void SetCaption(const std::string& Value) { FCaption = Value; }
     bool Modified() const { return FModified; }
 
-    // The document's main editor and all its views (main view first).
-    virtual TCustomEasyEdit& MainEditor() const = 0;
+    // The document's main editor (nullptr for a workbook) and all its text views (main view first).
+    virtual TCustomEasyEdit* MainEditor() const = 0;
     virtual std::vector<TCustomEasyEdit*> Views() const = 0;
     // The window of the main view, which takes the focus.
     virtual QWidget& MainHost() const = 0;

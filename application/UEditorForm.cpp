@@ -150,9 +150,9 @@ void TEditorForm::SetupView(TEasyEdit& View, TQtEditorHost& Host)
     Host.installEventFilter(this);
 }
 
-TCustomEasyEdit& TEditorForm::MainEditor() const
+TCustomEasyEdit* TEditorForm::MainEditor() const
 {
-    return *EasyEdit;
+    return EasyEdit;
 }
 
 std::vector<TCustomEasyEdit*> TEditorForm::Views() const

@@ -48,7 +48,7 @@ public:
     // The index of the chosen scheme in the scheme combo.
     int ParserTag = 0;
 
-    TCustomEasyEdit& MainEditor() const override;
+    TCustomEasyEdit* MainEditor() const override;
     std::vector<TCustomEasyEdit*> Views() const override;
     QWidget& MainHost() const override;
 

@@ -30,6 +30,9 @@
 #include "application/panels/UClipText.h"
 #include "application/panels/UFileExplorer.h"
 #include "application/URichEditorForm.h"
+#include "application/UXLSEditorForm.h"
+#include "application/dialogs/EasyColorBox.h"
+#include "spreadsheet/control/sxSpreadSheetBook.h"
 #include "application/dialogs/EasySearchDlg.h"
 #include "application/dialogs/UAbout.h"
 #include "application/dialogs/UFileTypes.h"
@@ -163,7 +166,8 @@ std::vector<TActionDef> ActionDefs()
                           "SortAscending", "SortDescending", "FormatCells"})
         d.push_back({n, "", {}, GroupXLSEdit});
     for (int i = 0; i <= 11; ++i)
-        d.push_back({"Border" + std::to_string(i), "", {}, GroupXLSEdit});
+        d.push_back({"Border" + std::to_string(i),
+                     i <= 9 ? "Border &" + std::to_string(i) : i == 10 ? "&Border 10" : "B&order 11", {}, GroupXLSEdit});
     for (const char* n : {"InsertCells", "DeleteCells", "HideCells", "ShowCells", "InsertRows", "DeleteRows",
                           "HideRows", "ShowRows", "InsertColumns", "DeleteColumns", "HideColumns", "ShowColumns",
                           "InsertSheet", "DeleteSheet", "RenameSheet", "AutomaticCalculation", "RecalcFormulas",
@@ -345,6 +349,7 @@ std::vector<TIconDef> IconDefs()
         {"HelpContents", {"help-contents"}},
         {"AboutApplication", {"help-about"}},
         {"Options", {"preferences-system", "configure"}},
+        {"ShowFontDialog", {"preferences-desktop-font", "fonts"}, "font-dialog.svg"},
         {"BoldFont", {"format-text-bold"}},
         {"ItalicFont", {"format-text-italic"}},
         {"UnderlineFont", {"format-text-underline"}},
@@ -583,6 +588,8 @@ void TMain::CreateInventory()
     QToolBar* helpBar = h.AddToolBar("Help", "Help");
     helpBar->addAction(h.Action("HelpContents"));
     QToolBar* rtfBar = h.AddToolBar("RTF Edit", "Extended Edit");
+    rtfBar->addAction(h.Action("ShowFontDialog"));
+    CreateFontBoxes(rtfBar);
     for (const char* n : {"BoldFont", "ItalicFont", "UnderlineFont", "StrikeoutFont", "AlignLeft", "AlignCenter",
                           "AlignRight", "AlignJustify", "Bullets", "Numbers"})
         rtfBar->addAction(h.Action(n));
@@ -736,7 +743,11 @@ void TMain::CreateStorage()
 
 void TMain::EditAction(const std::string& Name, void (*Fn)(TMain&, TCustomEasyEdit&))
 {
-    FHost->SetOnExecute(Name, [this, Fn] { Fn(*this, ActiveEditor(false)); });
+    FHost->SetOnExecute(Name, [this, Name, Fn] {
+        if (WorkbookEditAction(Name))
+            return;
+        Fn(*this, ActiveEditor(false));
+    });
 }
 
 void TMain::BindHandlers()
@@ -761,9 +772,10 @@ void TMain::BindHandlers()
         h.SetOnExecute(n, [] {});
     auto toolbarState = [this] {
         QWidget* form = ActiveDocumentForm(true);
-        ApplyToolbarState(dynamic_cast<TRichEditorForm*>(form) ? TDocumentKind::dkRich
-                          : form                                ? TDocumentKind::dkText
-                                                                : TDocumentKind::dkNone);
+        ApplyToolbarState(dynamic_cast<TRichEditorForm*>(form)  ? TDocumentKind::dkRich
+                          : dynamic_cast<TXLSEditorForm*>(form) ? TDocumentKind::dkWorkbook
+                          : form                                 ? TDocumentKind::dkText
+                                                                 : TDocumentKind::dkNone);
     };
     h.SetOnExecute("DisableInaccessibleToolbarItems", toolbarState);
     h.SetOnExecute("UseShowHideOfToolbars", toolbarState);
@@ -859,6 +871,7 @@ void TMain::BindHandlers()
     };
     uiBarListWindows->OnClick = [this](int Index) { uiBarListWindowsClick(Index); };
     BindPanelHandlers();
+    BindWorkbookHandlers();
 }
 
 // ---- life cycle -----------------------------------------------------------------------
@@ -1052,7 +1065,8 @@ void TMain::ApplyEditorSettings(TDocumentForm& Form)
         e->SetPopupWindow(s.PopupWindow());
     }
     // The buttons show the main view.
-    FHost->SetActionChecked("WordWrap", Form.MainEditor().WordWrap());
+    if (TCustomEasyEdit* main = Form.MainEditor())
+        FHost->SetActionChecked("WordWrap", main->WordWrap());
 }
 
 namespace {
@@ -1111,7 +1125,8 @@ void TMain::ApplySettings()
     LoadUserTools();
     // User tools and the database editor come with their panels.
     if (auto* form = dynamic_cast<TDocumentForm*>(ActiveDocumentForm(true)))
-        FHost->SetActionChecked(PageButtonAction(static_cast<int>(form->MainEditor().PageType())), true);
+        if (TCustomEasyEdit* main = form->MainEditor())
+            FHost->SetActionChecked(PageButtonAction(static_cast<int>(main->PageType())), true);
     for (TDocumentForm* form : Documents())
         ApplyEditorSettings(*form);
 }
@@ -1132,15 +1147,17 @@ void TMain::ApplyToolbarState(TDocumentKind Kind)
     const bool hide = BarButton("uiBarButtonUseShowHideOfToolbars")->Down();
     // Rich text uses the format groups, search and view; text documents (and the database form)
     // search, view and the scheme combo.
+    // Workbooks use the standard format group and the workbook group.
     const bool rich = Kind == TDocumentKind::dkRich;
-    const bool on[6] = {rich, rich, true, true, false, !rich};
+    const bool book = Kind == TDocumentKind::dkWorkbook;
+    const bool on[6] = {rich || book, rich, !book, !book, book, !rich && !book};
     for (int g = 0; g < 6; ++g) {
         FHost->SetGroupEnabled(g, !disable || on[g]);
         FHost->SetGroupVisible(g, !hide || on[g]);
     }
-    FHost->ToolBar("XLS Edit")->setVisible(!hide);
-    FHost->ToolBar("RTF Edit")->setVisible(!hide || rich);
-    FHost->Menu("uiBarSubItemRTFEdit")->menuAction()->setVisible(!hide || rich);
+    FHost->ToolBar("XLS Edit")->setVisible(!hide || book);
+    FHost->ToolBar("RTF Edit")->setVisible(!hide || rich || book);
+    FHost->Menu("uiBarSubItemRTFEdit")->menuAction()->setVisible(!hide || rich || book);
 }
 
 // ---- documents --------------------------------------------------------------------------
@@ -1170,7 +1187,8 @@ QWidget* TMain::ActiveDocumentForm(bool SkipDatabase) const
 TCustomEasyEdit& TMain::ActiveEditor(bool SkipDatabase) const
 {
     if (auto* form = dynamic_cast<TDocumentForm*>(ActiveDocumentForm(SkipDatabase)))
-        return form->MainEditor();
+        if (TCustomEasyEdit* main = form->MainEditor())
+            return *main;
     Abort();
 }
 
@@ -1229,12 +1247,8 @@ void TMain::AddRecentFile(const std::string& FileName)
 
 QWidget* TMain::CreateDocument(bool IsNew, const std::string& FileName, bool IsRTF, bool IsXLS)
 {
-    if (IsXLS) {
-        // Workbooks can't be opened yet: say so and open nothing.
-        const std::string what = IsNew ? std::string("New document") : "Cannot open file \"" + FileName + "\"";
-        ShowExceptionBox(EFOpenError(what + ". XLS workbooks can't be opened in this version"));
-        return nullptr;
-    }
+    if (IsXLS)
+        return CreateWorkbookDocument(IsNew, FileName);
     if (IsRTF)
         return CreateRichDocument(IsNew, FileName);
     auto form = std::make_unique<TEditorForm>(*this);
@@ -1382,8 +1396,10 @@ void TMain::WriteDocument(TDocumentForm& Form, const std::string& FileName)
         throw EFCreateError("Cannot create file \"" + FileName + "\". Permission denied");
     if (auto* rich = dynamic_cast<TRichEditorForm*>(&Form))
         rich->EasyRichEdit->SaveToFile(FileName);
-    else
-        Form.MainEditor().Lines().SaveToFile(FileName);
+    else if (auto* book = dynamic_cast<TXLSEditorForm*>(&Form))
+        book->Book().SaveToFile(FileName);
+    else if (TCustomEasyEdit* main = Form.MainEditor())
+        main->Lines().SaveToFile(FileName);
 }
 
 bool TMain::SaveDocument(TDocumentForm& Form)
@@ -1425,29 +1441,34 @@ bool TMain::SaveDocumentAs(TDocumentForm& Form)
         TBusyCursor busy;
         if (IsOwnerReadOnly(p.FileName))
             throw EFCreateError("Cannot create file \"" + p.FileName + "\". Permission denied");
-        TCustomEasyEdit& editor = Form.MainEditor();
-        TCustomEasyEditSource& source = editor.EditSource();
-        const std::string keptName = source.FileName;
-        if (richForm) {
-            if (p.FilterIndex == 2)
-                editor.ExportToFile(p.FileName, TEasyExporterClass::Of<TEasyHtmlExporter>("TEasyHtmlExporter"));
-            else if (p.FilterIndex == 3)
-                WriteRichAsText(*richForm->EasyRichEdit, p.FileName);
-            else
-                richForm->EasyRichEdit->SaveToFile(p.FileName);
-            reopen = p.FilterIndex == 2 || p.FilterIndex == 3;
-        } else if (p.FilterIndex == 2 || p.FilterIndex == 3) {
-            // HTML or RTF with the syntax colours.
-            if (p.FilterIndex == 2)
-                editor.ExportToFile(p.FileName, TEasyExporterClass::Of<TEasyHtmlExporter>("TEasyHtmlExporter"));
-            else
-                editor.ExportToFile(p.FileName, TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"));
-            reopen = true;
-            reopenRich = p.FilterIndex == 3;
-        } else {
+        if (!Form.MainEditor()) {
+            // A workbook is written as XLS whatever the filter, and never reopened.
             WriteDocument(Form, p.FileName);
+        } else {
+            TCustomEasyEdit& editor = *Form.MainEditor();
+            TCustomEasyEditSource& source = editor.EditSource();
+            const std::string keptName = source.FileName;
+            if (richForm) {
+                if (p.FilterIndex == 2)
+                    editor.ExportToFile(p.FileName, TEasyExporterClass::Of<TEasyHtmlExporter>("TEasyHtmlExporter"));
+                else if (p.FilterIndex == 3)
+                    WriteRichAsText(*richForm->EasyRichEdit, p.FileName);
+                else
+                    richForm->EasyRichEdit->SaveToFile(p.FileName);
+                reopen = p.FilterIndex == 2 || p.FilterIndex == 3;
+            } else if (p.FilterIndex == 2 || p.FilterIndex == 3) {
+                // HTML or RTF with the syntax colours.
+                if (p.FilterIndex == 2)
+                    editor.ExportToFile(p.FileName, TEasyExporterClass::Of<TEasyHtmlExporter>("TEasyHtmlExporter"));
+                else
+                    editor.ExportToFile(p.FileName, TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"));
+                reopen = true;
+                reopenRich = p.FilterIndex == 3;
+            } else {
+                WriteDocument(Form, p.FileName);
+            }
+            source.FileName = keptName;
         }
-        source.FileName = keptName;
     }
     AddRecentFile(p.FileName);
     if (reopen) {
@@ -1563,6 +1584,15 @@ void TMain::DropFileTargetDrop(const std::vector<std::string>& Files)
 
 void TMain::StyleCommand(const char* Action, TFontStyle Style)
 {
+    if (ActiveWorkbookForm()) {
+        using M = TCellsStyleMember;
+        const M member = Style == TFontStyle::fsBold     ? M::csBold
+                         : Style == TFontStyle::fsItalic ? M::csItalic
+                         : Style == TFontStyle::fsUnderline ? M::csUnderline
+                                                            : M::csStrikeout;
+        WorkbookStyleCommand(Action, static_cast<int>(member));
+        return;
+    }
     auto* form = dynamic_cast<TRichEditorForm*>(ActiveDocumentForm(false));
     if (!form)
         return;
@@ -1581,6 +1611,21 @@ void TMain::StrikeoutFontExecute() { StyleCommand("StrikeoutFont", TFontStyle::f
 
 void TMain::AlignCommand(uint8_t Alignment)
 {
+    if (TXLSEditorForm* book = ActiveWorkbookForm()) {
+        TCellsStyleValues v;
+        v.HorzAlign = Alignment == paCenter  ? TsxHorzTextAlign::haCENTER
+                      : Alignment == paRight ? TsxHorzTextAlign::haRIGHT
+                      : Alignment == paJustify ? TsxHorzTextAlign::haJUSTIFY
+                                               : TsxHorzTextAlign::haLEFT;
+        book->SetCellsStyle({TCellsStyleMember::csHorzAlign}, v);
+        book->SetModified(true);
+        // The four buttons show the one alignment.
+        FHost->SetActionChecked("AlignLeft", v.HorzAlign == TsxHorzTextAlign::haLEFT);
+        FHost->SetActionChecked("AlignCenter", v.HorzAlign == TsxHorzTextAlign::haCENTER);
+        FHost->SetActionChecked("AlignRight", v.HorzAlign == TsxHorzTextAlign::haRIGHT);
+        FHost->SetActionChecked("AlignJustify", v.HorzAlign == TsxHorzTextAlign::haJUSTIFY);
+        return;
+    }
     auto* form = dynamic_cast<TRichEditorForm*>(ActiveDocumentForm(false));
     if (!form)
         return;
@@ -1650,6 +1695,33 @@ void TMain::DecreaseIndentExecute()
 
 void TMain::ShowFontDialogExecute()
 {
+    if (ActiveWorkbookForm()) {
+        // Filled from the bar; the chosen font goes back to the bar and reaches the cells through
+        // the bar's commands, in this order.
+        TFontDialogParams p;
+        p.Name = FromQString(uiBarFontNameCombo->currentText());
+        p.Color = uiBarColorComboFont->SelectedColor();
+        p.Size = XlsFontSizeOfText(FromQString(uiBarFontSizeCombo->currentText()));
+        p.Bold = FHost->ActionChecked("BoldFont");
+        p.Italic = FHost->ActionChecked("ItalicFont");
+        p.Underline = FHost->ActionChecked("UnderlineFont");
+        p.StrikeOut = FHost->ActionChecked("StrikeoutFont");
+        if (!Dialogs().FontDialog(p))
+            return;
+        ShowBarFont(p.Name, p.Size, p.Color, uiBarColorComboFontBack->SelectedColor());
+        FHost->SetActionChecked("BoldFont", p.Bold);
+        FHost->SetActionChecked("ItalicFont", p.Italic);
+        FHost->SetActionChecked("UnderlineFont", p.Underline);
+        FHost->SetActionChecked("StrikeoutFont", p.StrikeOut);
+        ChangeFontExecute();
+        ChangeFontColorExecute();
+        ChangeFontSizeExecute();
+        BoldFontExecute();
+        ItalicFontExecute();
+        UnderlineFontExecute();
+        StrikeoutFontExecute();
+        return;
+    }
     auto* form = dynamic_cast<TRichEditorForm*>(ActiveDocumentForm(false));
     if (!form)
         return;
@@ -1683,6 +1755,7 @@ void TMain::ShowFontDialogExecute()
         target.SetSize(p.Size);
         target.SetStyle(style);
     }
+    ShowBarFont(p.Name, p.Size, p.Color, uiBarColorComboFontBack->SelectedColor());
     FHost->SetActionChecked("BoldFont", p.Bold);
     FHost->SetActionChecked("ItalicFont", p.Italic);
     FHost->SetActionChecked("UnderlineFont", p.Underline);

@@ -17,6 +17,7 @@
 
 class QAction;
 class QComboBox;
+class QToolBar;
 
 namespace pendrel {
 
@@ -29,6 +30,8 @@ class TEasyEdit;
 class TDocumentForm;
 class TEditorForm;
 class TRichEditorForm;
+class TXLSEditorForm;
+class TEasyColorBox;
 class TFileDropTarget;
 class TMainWindowHost;
 class TMenuKeyFilter;
@@ -62,7 +65,7 @@ extern TShiftState QuickTypeShift;
 inline constexpr const char* StatusReady = "Ready";
 
 // The kind of the active document, for the toolbar state.
-enum class TDocumentKind { dkNone, dkText, dkRich };
+enum class TDocumentKind { dkNone, dkText, dkRich, dkWorkbook };
 
 // The size above which opening a file asks first.
 inline constexpr int64_t LargeFileSize = 52428800;
@@ -90,6 +93,15 @@ public:
     TPrinterLink* uiComponentPrinterLinkXLS = nullptr;
     std::unique_ptr<TPDRRichEdit> PDRRichEditPrint;
     QComboBox* uiBarComboSyntaxParsers = nullptr;
+    // The "RTF Edit" bar's font boxes, shared by rich texts and workbooks.
+    QComboBox* uiBarFontNameCombo = nullptr;
+    QComboBox* uiBarFontSizeCombo = nullptr;
+    TEasyColorBox* uiBarColorComboFont = nullptr;
+    TEasyColorBox* uiBarColorComboFontBack = nullptr;
+    // The bar's font boxes show a font without running their commands.
+    void ShowBarFont(const std::string& Name, int Size, TColor Color, TColor BackColor);
+    // Both colour boxes with or without their custom-colour item.
+    void SetColorBoxesCustom(bool Value);
     TMenuList* uiBarListWindows = nullptr;
     TMenuList* uiBarMRUFilesMenu = nullptr;
     TClipTextTree* uiTreeViewTextMemory = nullptr;
@@ -143,6 +155,7 @@ public:
     // ---- action handlers ----------------------------------------------------------
     void NewFileExecute();
     void NewRTFFileExecute();
+    void NewXLSFileExecute();
     void ImportFromHtmlExecute();
     void OpenExecute();
     void SaveExecute();
@@ -173,6 +186,15 @@ public:
     void IncreaseIndentExecute();
     void DecreaseIndentExecute();
     void ShowFontDialogExecute();
+    // The font boxes' commands, on rich text and on workbooks.
+    void ChangeFontExecute();
+    void ChangeFontColorExecute();
+    void ChangeFontBackColorExecute();
+    void ChangeFontSizeExecute();
+    void IncreaseFontSizeExecute();
+    void DecreaseFontSizeExecute();
+    // The active workbook form; nullptr when the active document is no workbook.
+    TXLSEditorForm* ActiveWorkbookForm() const;
     // The picture dialog; an existing chosen file is inserted at the caret (an unreadable one: its error box).
     void InsertImageFromFileExecute();
 
@@ -241,6 +263,13 @@ private:
     void UpdateRecentFiles();
     void AddRecentFile(const std::string& FileName);
     TRichEditorForm* CreateRichDocument(bool IsNew, const std::string& FileName);
+    TXLSEditorForm* CreateWorkbookDocument(bool IsNew, const std::string& FileName);
+    // The workbook commands of the X&LS Edit menu and the workbook branches of the editing commands.
+    void BindWorkbookHandlers();
+    // The workbook branch of an editing command; False when the active document is no workbook.
+    bool WorkbookEditAction(const std::string& Name);
+    void CreateFontBoxes(QToolBar* Bar);
+    void WorkbookStyleCommand(const char* Action, int Member);
     void WriteDocument(TDocumentForm& Form, const std::string& FileName);
     void RemoveDocument(TDocumentForm& Form);
     void StyleCommand(const char* Action, TFontStyle Style);

@@ -100,9 +100,9 @@ void TRichEditorForm::SetupView(TEasyRichEdit& View, TQtEditorHost& Host)
     Host.installEventFilter(this);
 }
 
-TCustomEasyEdit& TRichEditorForm::MainEditor() const
+TCustomEasyEdit* TRichEditorForm::MainEditor() const
 {
-    return *EasyRichEdit;
+    return EasyRichEdit;
 }
 
 std::vector<TCustomEasyEdit*> TRichEditorForm::Views() const
@@ -125,6 +125,7 @@ void TRichEditorForm::FormActivate()
     TMainWindowHost& h = FMain.Host();
     h.SetActionChecked("WordWrap", EasyRichEdit->WordWrap());
     h.SetActionChecked("FormattingMarks", EasyRichEdit->HasOption(TEasyEditorOption::eoPaintFormattingMarks));
+    FMain.SetColorBoxesCustom(true);
     FMain.SetStatusText(3, FModified ? "Modified" : "Not modified");
     FMain.SetStatusText(4, EasyRichEdit->ReadOnly() ? "Read only" : "Writable");
     FMain.SetStatusText(0, StatusReady);
@@ -147,6 +148,7 @@ void TRichEditorForm::EasyRichEditSelectionChanged()
     h.SetActionChecked("ItalicFont", a.Style().Contains(TFontStyle::fsItalic));
     h.SetActionChecked("UnderlineFont", a.Style().Contains(TFontStyle::fsUnderline));
     h.SetActionChecked("StrikeoutFont", a.Style().Contains(TFontStyle::fsStrikeOut));
+    FMain.ShowBarFont(a.Name(), a.Size(), a.Color(), a.BackColor() == -1 ? clWindow : a.BackColor());
     const TCustomEasyParagraph& para = EasyRichEdit->GetCurrentParagraph();
     h.SetActionChecked("Bullets", para.Numbering() == pnBullets);
     h.SetActionChecked("Numbers", para.Numbering() == pnNumbers);

@@ -37,7 +37,7 @@ public:
     // The style set the style commands start from: replaced by the font dialog's, never read from the caret.
     TFontStyles FontStyle;
 
-    TCustomEasyEdit& MainEditor() const override;
+    TCustomEasyEdit* MainEditor() const override;
     std::vector<TCustomEasyEdit*> Views() const override;
     QWidget& MainHost() const override;
 

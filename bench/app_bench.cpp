@@ -190,7 +190,7 @@ void BM_OpenToPaint10MB(benchmark::State& state)
         }
         state.SetIterationTime(spent.count());
         times.push_back(spent.count() * 1000);
-        state.counters["editor_lines"] = main.Documents().front()->MainEditor().Lines().Count();
+        state.counters["editor_lines"] = main.Documents().front()->MainEditor()->Lines().Count();
         main.CloseDocument(*main.Documents().front());
         QCoreApplication::processEvents();
     }

@@ -58,7 +58,7 @@ TEST_F(Documents, NamesThatAreNoRegularFileShowOneErrorEachAndOpenNoTab)
         EXPECT_EQ(e.back(), '.') << e;
 }
 
-TEST_F(Documents, WorkbooksAreRefusedByNameAndRichTextOpens)
+TEST_F(Documents, AnUpperCaseXlsOpensAsAWorkbookAndRichTextOpens)
 {
     Start();
     Dialogs().AnswerShowException();
@@ -66,9 +66,9 @@ TEST_F(Documents, WorkbooksAreRefusedByNameAndRichTextOpens)
     Main->OpenFile(File("w.XLS", "x"));
     EXPECT_EQ(Host().DocumentCount(), 1);
     ASSERT_EQ(Errors().size(), 1u);
-    EXPECT_NE(Errors()[0].find("XLS"), std::string::npos);
+    EXPECT_NE(Errors()[0].find("Invalid stream format"), std::string::npos);
     EXPECT_TRUE(Host().ActionEnabled("NewRTFFile"));
-    EXPECT_FALSE(Host().ActionEnabled("NewXLSFile"));
+    EXPECT_TRUE(Host().ActionEnabled("NewXLSFile"));
     EXPECT_TRUE(Host().ActionEnabled("ImportFromHtml"));
 }
 

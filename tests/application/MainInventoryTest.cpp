@@ -51,7 +51,7 @@ TEST_F(MainInventory, ActionsCaptionsAndSecondShortcuts)
     EXPECT_EQ(Main->StatusText(1), "Not connected");
     // Commands whose handlers come later sit disabled in their menus; bound ones do not.
     EXPECT_TRUE(Host().ActionEnabled("Find"));
-    EXPECT_FALSE(Host().ActionEnabled("NewXLSFile"));
+    EXPECT_TRUE(Host().ActionEnabled("NewXLSFile"));
     EXPECT_TRUE(Host().ActionEnabled("NewRTFFile"));
     EXPECT_TRUE(Host().ActionEnabled("Print"));
     EXPECT_TRUE(Host().ActionEnabled("NewFile"));

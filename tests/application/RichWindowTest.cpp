@@ -6,6 +6,8 @@
 #include <cstdio>
 
 #include "application/UBarItems.h"
+#include "application/dialogs/EasyColorBox.h"
+#include <QComboBox>
 #include "editor/rich/EasyRichEdit.h"
 #include "platform/FileFacts.h"
 
@@ -320,5 +322,40 @@ TEST_F(RichWindow, TheCloseQuestionCoversRichDocuments)
     EXPECT_EQ(Main->Documents().size(), 0u);
 }
 
+TEST_F(RichWindow, TheBarsFontBoxesFormatTheCaretAndFollowIt)
+{
+    TRichEditorForm* f = OpenLetter();
+    ASSERT_NE(f, nullptr);
+    f->EasyRichEdit->SetCaretPos({2, 0});
+    f->EasyRichEditSelectionChanged();
+    EXPECT_EQ(Main->uiBarFontNameCombo->currentText().toStdString(), "Arial");
+    EXPECT_EQ(Main->uiBarFontSizeCombo->currentText().toStdString(), "10");
+    EXPECT_TRUE(Main->uiBarColorComboFont->UseCustomColor());
+    Main->uiBarFontNameCombo->setEditText("Courier New");
+    Host().Execute("ChangeFont");
+    EXPECT_EQ(f->EasyRichEdit->GetCurrentAttributes().Name(), "Courier New");
+    Main->uiBarFontSizeCombo->setEditText("14");
+    Host().Execute("ChangeFontSize");
+    EXPECT_EQ(f->EasyRichEdit->GetCurrentAttributes().Size(), 14);
+    Host().Execute("IncreaseFontSize");
+    EXPECT_EQ(Main->uiBarFontSizeCombo->currentText().toStdString(), "15");
+    EXPECT_EQ(f->EasyRichEdit->GetCurrentAttributes().Size(), 15);
+    Main->uiBarFontSizeCombo->setEditText("999");
+    Host().Execute("IncreaseFontSize");
+    EXPECT_EQ(Main->uiBarFontSizeCombo->currentText().toStdString(), "999");
+    const int index = Main->uiBarColorComboFont->findData(QVariant::fromValue<qint64>(clRed));
+    ASSERT_GE(index, 0);
+    Main->uiBarColorComboFont->setCurrentIndex(index);
+    emit Main->uiBarColorComboFont->activated(index);
+    EXPECT_EQ(f->EasyRichEdit->GetCurrentAttributes().Color(), clRed);
+    // A size that is no number reaches the error box and changes nothing.
+    Main->uiBarFontSizeCombo->setEditText("big");
+    Dialogs().AnswerShowException();
+    Host().Execute("ChangeFontSize");
+    EXPECT_EQ(Errors().size(), 1u);
+    EXPECT_EQ(f->EasyRichEdit->GetCurrentAttributes().Size(), 15);
+}
+
 } // namespace
 } // namespace pendrel::apptest
+
