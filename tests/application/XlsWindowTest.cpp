@@ -487,5 +487,46 @@ TEST_F(XlsWindow, SaveAsWritesAWorkbookAndKeepsTheDocument)
     EXPECT_EQ(Main->uiBarMRUFiles->Items().Get(0), out);
 }
 
+TEST_F(XlsWindow, OutsideReadersSeeTheCommandsInTheSavedWorkbook)
+{
+    if (std::system("command -v soffice >/dev/null 2>&1") != 0 || !HaveXlrd()) {
+        GTEST_SKIP() << "soffice or python3-xlrd is not installed";
+    }
+    Start({CopyFixture()});
+    TXLSEditorForm* f = Book();
+    ASSERT_NE(f, nullptr);
+    Select(f, "A1", "A3");
+    Host().Execute("SumFunc");
+    Select(f, "B1", "B1");
+    Host().Execute("BoldFont");
+    Select(f, "C1", "D2");
+    Host().Execute("Border5");
+    Select(f, "C1", "C1");
+    Pick(Main->uiBarColorComboFontBack, clYellow);
+    Host().Execute("Save");
+    EXPECT_FALSE(f->Modified());
+    const std::string book = Files + "two.xls";
+    // LibreOffice shows the displayed values, the sum and the red negative among them.
+    const std::string out = Dir + "/csv";
+    RunOutput("soffice --headless -env:UserInstallation=file://" + Dir + "/lo --convert-to csv --outdir " + out + " " +
+              book + " >/dev/null 2>&1");
+    const std::string csv = ReadAll(out + "/two.csv");
+    EXPECT_EQ(csv.substr(0, csv.find("\n5,")), "2,two\n3,three");
+    EXPECT_NE(csv.find("\n5,-7"), std::string::npos) << csv;
+    EXPECT_NE(csv.find("\n10"), std::string::npos) << csv;
+    // xlrd sees the bold font, the thin box and the yellow fill.
+    const std::string script =
+        "import xlrd,sys\n"
+        "b=xlrd.open_workbook(sys.argv[1],formatting_info=True)\n"
+        "s=b.sheet_by_index(0)\n"
+        "xf=lambda r,c: b.xf_list[s.cell_xf_index(r,c)]\n"
+        "print(b.font_list[xf(0,1).font_index].bold,\n"
+        "      xf(0,2).border.left_line_style, xf(0,2).border.top_line_style, xf(1,3).border.left_line_style,\n"
+        "      xf(0,4).border.left_line_style, xf(2,2).border.top_line_style,\n"
+        "      b.colour_map.get(xf(0,2).background.pattern_colour_index), s.cell_value(3,0))\n";
+    WriteAll(Dir + "/fmt.py", script);
+    EXPECT_EQ(RunOutput("/usr/bin/python3 " + Dir + "/fmt.py " + book + " 2>&1"), "1 1 1 1 1 1 (255, 255, 0) 10.0\n");
+}
+
 } // namespace
 } // namespace pendrel::apptest
