@@ -528,5 +528,30 @@ TEST_F(XlsWindow, OutsideReadersSeeTheCommandsInTheSavedWorkbook)
     EXPECT_EQ(RunOutput("/usr/bin/python3 " + Dir + "/fmt.py " + book + " 2>&1"), "1 1 1 1 1 1 (255, 255, 0) 10.0\n");
 }
 
+TEST_F(XlsWindow, TheFontDialogStartsFromTheBarAndReachesTheCells)
+{
+    Start();
+    TXLSEditorForm* f = NewBook();
+    Select(f, "A1", "B1");
+    TFontDialogParams font;
+    font.Name = "Courier New";
+    font.Size = 16;
+    font.Color = clBlue;
+    font.Bold = true;
+    font.Underline = true;
+    Dialogs().AnswerFontDialog(font);
+    Host().Execute("ShowFontDialog");
+    // Asked with the bar's font.
+    EXPECT_EQ(Dialogs().LastCall().Font.Size, 10);
+    EXPECT_FALSE(Dialogs().LastCall().Font.Bold);
+    TsxSSFont& got = Sheet(f).GetCellObject(1, 0)->CellStyle().Font();
+    EXPECT_EQ(got.Name(), "Courier New");
+    EXPECT_EQ(got.Size(), 16);
+    EXPECT_EQ(got.FontColor(), 4);
+    EXPECT_EQ(got.Style(), sxfsBold | sxfsUnderline);
+    EXPECT_EQ(Main->uiBarFontSizeCombo->currentText().toStdString(), "16");
+    EXPECT_TRUE(Host().ActionChecked("BoldFont"));
+}
+
 } // namespace
 } // namespace pendrel::apptest
