@@ -473,9 +473,9 @@ void TXLSEditorForm::ModifyCells(bool IsInsert)
     if (!sheet)
         return;
     TCellsModify dialog(this);
-    const QRect g = geometry();
+    // Half of the form's right and bottom screen coordinates.
     const QPoint at = mapToGlobal(QPoint(0, 0));
-    dialog.move((at.x() + at.x() + g.width()) / 2, (at.y() + at.y() + g.height()) / 2);
+    dialog.move((at.x() + width()) / 2, (at.y() + height()) / 2);
     if (!dialog.Execute(IsInsert))
         return;
     const TRect sel = sheet->SelectionRect();

@@ -544,7 +544,8 @@ TEST_F(XlsWindow, TheFontDialogStartsFromTheBarAndReachesTheCells)
     // Asked with the bar's font.
     EXPECT_EQ(Dialogs().LastCall().Font.Size, 10);
     EXPECT_FALSE(Dialogs().LastCall().Font.Bold);
-    TsxSSFont& got = Sheet(f).GetCellObject(1, 0)->CellStyle().Font();
+    std::unique_ptr<TsxSSCellObject> cell = Sheet(f).GetCellObject(1, 0);
+    TsxSSFont& got = cell->CellStyle().Font();
     EXPECT_EQ(got.Name(), "Courier New");
     EXPECT_EQ(got.Size(), 16);
     EXPECT_EQ(got.FontColor(), 4);
