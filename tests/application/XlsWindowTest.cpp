@@ -370,7 +370,7 @@ TEST_F(XlsWindow, TheEditLineShowsRawTextWhileTypingAndParsesOnExit)
     Select(f, "C3", "C3");
     f->EditCellText->setText("=1+");
     f->EditCellTextChange();
-    Dialogs().Answer({TDialogKind::dkShowMessage});
+    Dialogs().AnswerShowMessage();
     f->EditCellTextExit();
     EXPECT_EQ(Dialogs().Pending(), 0u);
 }
