@@ -148,6 +148,8 @@ TXLSEditorForm::TXLSEditorForm(TMain& Main, QWidget* Parent)
     b.SetPainterType(TsxSSPainterType::ptOfficeXPStyle);
     b.SetRowHeaderWidth(45);
     BindBookEvents();
+    // The book takes over its window: painting, input and scroll bars.
+    b.Loaded();
 
     SaveDialog.DefaultExt = "xls";
     SaveDialog.Filter = "XLS files (*.xls)|*.xls|All files (*.*)|*.*";
