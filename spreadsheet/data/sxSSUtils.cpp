@@ -1186,8 +1186,26 @@ bool Has(const std::string& S, char C) { return S.find(C) != std::string::npos; 
 
 struct TFormatTest {
     bool Date = false, Time = false, Currency = false;
-    int Number = 0;  // the number index the text suggests, 0 when none
+    bool RedNegative = false;  // a later section is drawn in red
+    bool Decimals = false;     // the picture shows a decimal point
+    int Number = 0;            // the number index the text suggests, 0 when none
 };
+
+// True when a section after the first carries the [Red] colour. The built-in
+// formats keep red negatives only in 6, 8, 38 and 40, so files written by other
+// programs with their own red-negative pictures land there instead of losing the colour.
+bool HasRedNegativeSection(std::string_view Text)
+{
+    const size_t Semi = Text.find(';');
+    if (Semi == std::string_view::npos)
+        return false;
+    const std::string_view Rest = Text.substr(Semi + 1);
+    for (size_t i = 0; i + 5 <= Rest.size(); ++i)
+        if (Rest[i] == '[' && (Rest[i + 1] | 0x20) == 'r' && (Rest[i + 2] | 0x20) == 'e' && (Rest[i + 3] | 0x20) == 'd' &&
+            Rest[i + 4] == ']')
+            return true;
+    return false;
+}
 
 TFormatTest TestFormat(std::string_view Text)
 {
@@ -1208,6 +1226,8 @@ TFormatTest TestFormat(std::string_view Text)
         T.Number = 2;
     else if (Has(S, '0'))
         T.Number = 1;
+    T.RedNegative = HasRedNegativeSection(Text);
+    T.Decimals = Has(S, '.');
     return T;
 }
 
@@ -1231,12 +1251,15 @@ TsxFormatClass ClassifyFormat(std::string_view FormatText, int& FormatIndex)
     }
     if (T.Currency) {
         if (!IsCurrencyFormatIndex(FormatIndex))
-            FormatIndex = 7;
+            FormatIndex = T.RedNegative ? (T.Decimals ? 8 : 6) : 7;
         return TsxFormatClass::fcCurrency;
     }
     if (T.Number) {
-        if (!IsNumberFormatIndex(FormatIndex))
+        if (!IsNumberFormatIndex(FormatIndex)) {
             FormatIndex = T.Number;
+            if (T.RedNegative && T.Number <= 4)
+                FormatIndex = T.Decimals ? 40 : 38;
+        }
         return TsxFormatClass::fcNumber;
     }
     FormatIndex = 0;
