@@ -324,7 +324,16 @@ TSize TsxSSStyleDesigner::Size() const { return {width(), height()}; }
 void TsxSSStyleDesigner::SetPosition(int ALeft, int ATop)
 {
     TsxSSFormatDialog::SetPosition(ALeft, ATop);
+    FPositioned = true;
     move(ALeft, ATop);
+}
+
+void TsxSSStyleDesigner::showEvent(QShowEvent* Event)
+{
+    TQtFixedForm::showEvent(Event);
+    // Centred on the sheet that opened it rather than on the screen.
+    if (FPositioned)
+        move(Left, Top);
 }
 
 void TsxSSStyleDesigner::keyPressEvent(QKeyEvent* Event)
