@@ -1,6 +1,7 @@
 // The Format cells dialog: reads the selection's style onto four pages and writes back only what the user changed.
 #include "application/dialogs/sxSSStyleDesigner.h"
 
+#include <QAbstractItemView>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
@@ -191,14 +192,14 @@ void TsxSSStyleDesigner::BuildCellStylePage()
     FStyleListHost->SetBounds({2, 78, 252, 275});
     FStyleListHost->SetItemHeight(16);
     FStyleListHost->SetVisible(false);
-    lbStyleTypes = static_cast<QWidget*>(nullptr);
-    for (QObject* child : gbStyleSet->children())
-        if (auto* w = qobject_cast<QWidget*>(child); w && w != lbStyleDescription)
-            lbStyleTypes = w;
+    lbStyleTypes = gbStyleSet->findChild<QAbstractItemView*>(QString(), Qt::FindDirectChildrenOnly);
     if (lbStyleTypes)
         lbStyleTypes->setObjectName(QStringLiteral("lbStyleTypes"));
     FStyleList = std::make_unique<TsxSSStyleListBox>(*FStyleListHost);
     FStyleList->OnSelectFormat = [this](TsxSSStyleListBox&, int Format) { FormatSelected(Format); };
+    // Tab leaves the style types for the format list.
+    if (lbStyleTypes)
+        QWidget::setTabOrder(rbText, lbStyleTypes);
     rbGeneral->setChecked(true);
 }
 
@@ -323,7 +324,16 @@ TSize TsxSSStyleDesigner::Size() const { return {width(), height()}; }
 void TsxSSStyleDesigner::SetPosition(int ALeft, int ATop)
 {
     TsxSSFormatDialog::SetPosition(ALeft, ATop);
+    FPositioned = true;
     move(ALeft, ATop);
+}
+
+void TsxSSStyleDesigner::showEvent(QShowEvent* Event)
+{
+    TQtFixedForm::showEvent(Event);
+    // Centred on the sheet that opened it rather than on the screen.
+    if (FPositioned)
+        move(Left, Top);
 }
 
 void TsxSSStyleDesigner::keyPressEvent(QKeyEvent* Event)

@@ -159,6 +159,7 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* Event) override;
+    void showEvent(QShowEvent* Event) override;
 
 private:
     void BuildCellStylePage();
@@ -185,6 +186,7 @@ private:
     TFontDialogParams FFont;
     TFont FSampleFont;
     int FResult = 0;
+    bool FPositioned = false;
 };
 
 // Makes this dialog the one the sheets' FormatCells opens.
