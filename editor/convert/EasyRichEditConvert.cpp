@@ -5,6 +5,7 @@
 #include "editor/rich/EasyRichEdit.h"
 
 #include <climits>
+#include <cstring>
 
 #include "editor/view/EasyEditorScopes.h"
 #include "platform/Clipboard.h"
@@ -102,10 +103,22 @@ void TCustomEasyRichEdit::AddImportedText(const std::string& Text, TCustomEasyEd
                 // The whole format is applied: every field, each style as it is. A format met
                 // before in this import reuses its table index.
                 const TCustomEasyEditorAttributes& a = *Attributes;
-                std::string key = std::to_string(a.Color()) + '|' + std::to_string(a.BackColor()) + '|' +
-                                  std::to_string(a.Charset()) + '|' + std::to_string(static_cast<int>(a.Pitch())) +
-                                  '|' + std::to_string(a.Size()) + '|' + std::to_string(a.Style().Bits()) + '|' +
-                                  std::to_string(a.SubSuperScript()) + '|' + a.Name() + '|' + a.Link();
+                // The key: the fixed fields' bytes, then the name and the link; one buffer reused.
+                static thread_local std::string key;
+                key.clear();
+                const auto put = [](int64_t V) {
+                    char b[sizeof V];
+                    std::memcpy(b, &V, sizeof V);
+                    key.append(b, sizeof b);
+                };
+                put(a.Color());
+                put(a.BackColor());
+                put((static_cast<int64_t>(a.Charset()) << 40) | (int64_t{static_cast<int>(a.Pitch())} << 32) |
+                    (static_cast<int64_t>(a.Style().Bits()) << 8) | a.SubSuperScript());
+                put(a.Size());
+                key += a.Name();
+                key += '\0';
+                key += a.Link();
                 uint16_t index;
                 const auto known = FImportFormats.find(key);
                 if (known != FImportFormats.end()) {
@@ -124,7 +137,7 @@ void TCustomEasyRichEdit::AddImportedText(const std::string& Text, TCustomEasyEd
                         m |= amSuperscript;
                     request.SetMask(m);
                     index = FindOrAddFont(EasyNoFormat, request);
-                    FImportFormats.emplace(std::move(key), index);
+                    FImportFormats.emplace(key, index);
                 }
                 auto& data = s.Strings().CharData(c.Y);
                 const int at = ColumnToChar(c.Y, c.X);
