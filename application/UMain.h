@@ -36,6 +36,7 @@ class TMenuList;
 class TShortCutHook;
 class TPDRStorage;
 class TPDRRichEdit;
+class TBitmap;
 class TComponentPrinter;
 class TPrinterLink;
 class TPDStringHolder;
@@ -89,6 +90,8 @@ public:
     TPrinterLink* uiComponentPrinterLink = nullptr;
     TPrinterLink* uiComponentPrinterLinkXLS = nullptr;
     std::unique_ptr<TPDRRichEdit> PDRRichEditPrint;
+    // The hidden picture a bitmap pasted into rich text passes through.
+    std::unique_ptr<TBitmap> ImageTemp;
     QComboBox* uiBarComboSyntaxParsers = nullptr;
     TMenuList* uiBarListWindows = nullptr;
     TMenuList* uiBarMRUFilesMenu = nullptr;
