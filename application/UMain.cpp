@@ -12,7 +12,9 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QImage>
 #include <QMimeData>
+#include <QPainter>
 #include <QToolBar>
 #include <QTreeWidget>
 #include <QVBoxLayout>
@@ -54,6 +56,7 @@
 #include "platform/SysUtils.h"
 #include "platform/qt/QtApplication.h"
 #include "platform/qt/QtEditorHost.h"
+#include "platform/qt/QtGraphics.h"
 #include "platform/qt/QtFileDrop.h"
 #include "platform/qt/QtGuard.h"
 #include "platform/qt/QtMainWindowHost.h"
@@ -390,6 +393,28 @@ bool ClipboardHoldsBitmap()
 {
     const QMimeData* data = QApplication::clipboard()->mimeData();
     return data && data->hasImage();
+}
+
+// Copies the clipboard's picture into Bitmap, drawn on white (a bitmap has no transparency); false when
+// there is none or it is beyond the picture caps.
+bool ClipboardBitmap(TBitmap& Bitmap)
+{
+    const QMimeData* data = QApplication::clipboard()->mimeData();
+    if (!data || !data->hasImage())
+        return false;
+    const QImage image = qvariant_cast<QImage>(data->imageData());
+    if (image.isNull() || image.width() > MaxPictureSide || image.height() > MaxPictureSide ||
+        int64_t{image.width()} * image.height() * 4 > MaxPictureBytes)
+        return false;
+    QImage rgb(image.size(), QImage::Format_RGB32);
+    rgb.fill(Qt::white);
+    {
+        QPainter painter(&rgb);
+        painter.drawImage(0, 0, image);
+    }
+    Bitmap.Impl().Image = std::move(rgb);
+    Bitmap.Impl().Mono = false;
+    return true;
 }
 
 } // namespace
@@ -806,10 +831,19 @@ void TMain::BindHandlers()
     EditAction("Redo", [](TMain&, TCustomEasyEdit& E) { EditorRedo(E); });
     EditAction("Cut", [](TMain&, TCustomEasyEdit& E) { EditorCut(E); });
     EditAction("CopyText", [](TMain&, TCustomEasyEdit& E) { EditorCopy(E); });
-    EditAction("Paste", [](TMain&, TCustomEasyEdit& E) {
-        // A picture on the clipboard goes only into rich text.
-        if (!ClipboardHoldsBitmap())
+    EditAction("Paste", [](TMain& M, TCustomEasyEdit& E) {
+        if (!ClipboardHoldsBitmap()) {
             EditorPaste(E);
+            return;
+        }
+        // A picture on the clipboard goes only into rich text, at the caret.
+        auto* rich = dynamic_cast<TCustomEasyRichEdit*>(&E);
+        if (!rich)
+            return;
+        if (!M.ImageTemp)
+            M.ImageTemp = std::make_unique<TBitmap>();
+        if (ClipboardBitmap(*M.ImageTemp))
+            rich->InsertGraphic(*M.ImageTemp, "");
     });
     EditAction("Delete", [](TMain&, TCustomEasyEdit& E) { E.ClearSelection(); });
     EditAction("WordWrap", [](TMain& M, TCustomEasyEdit& E) {
@@ -1075,14 +1109,18 @@ namespace {
 void PrintActiveText(TMain& Main, bool Preview)
 {
     TBusyCursor busy;
-    auto* form = dynamic_cast<TEditorForm*>(Main.ActiveDocumentForm(false));
-    if (!form)
+    auto* form = dynamic_cast<TDocumentForm*>(Main.ActiveDocumentForm(false));
+    auto* rich = dynamic_cast<TRichEditorForm*>(form);
+    if (!form || (!rich && !dynamic_cast<TEditorForm*>(form)))
         return;  // nothing to print
-    TCustomEasyEdit& editor = *form->EasyEdit;
+    TCustomEasyEdit& editor = form->MainEditor();
     {
-        // The text as RTF, so the printout keeps the highlighting colours and fonts.
+        // Rich text as its own RTF; a text as RTF too, so the printout keeps the highlighting colours and fonts.
         TMemoryStream stream;
-        editor.ExportToStream(stream, false, TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"));
+        if (rich)
+            rich->EasyRichEdit->SaveToStream(stream, false);
+        else
+            editor.ExportToStream(stream, false, TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"));
         stream.SetPosition(0);
         Main.PDRRichEditPrint->Lines().LoadFromStream(stream);
     }
@@ -1098,8 +1136,7 @@ void PrintActiveText(TMain& Main, bool Preview)
         Main.uiComponentPrinter->Preview();
     else
         Main.uiComponentPrinter->Print();
-    if (form->EasyEditHost)
-        form->EasyEditHost->setFocus();
+    form->MainHost().setFocus();
 }
 
 } // namespace

@@ -39,6 +39,7 @@ class TMenuList;
 class TShortCutHook;
 class TPDRStorage;
 class TPDRRichEdit;
+class TBitmap;
 class TComponentPrinter;
 class TPrinterLink;
 class TPDStringHolder;
@@ -92,6 +93,8 @@ public:
     TPrinterLink* uiComponentPrinterLink = nullptr;
     TPrinterLink* uiComponentPrinterLinkXLS = nullptr;
     std::unique_ptr<TPDRRichEdit> PDRRichEditPrint;
+    // The hidden picture a bitmap pasted into rich text passes through.
+    std::unique_ptr<TBitmap> ImageTemp;
     QComboBox* uiBarComboSyntaxParsers = nullptr;
     // The "RTF Edit" bar's font boxes, shared by rich texts and workbooks.
     QComboBox* uiBarFontNameCombo = nullptr;

@@ -141,7 +141,7 @@ void TMain::BindPanelHandlers()
                                                             {"FileViewList", TFileViewStyle::vsList},
                                                             {"FileViewDetail", TFileViewStyle::vsReport}};
     for (const auto& [action, style] : views)
-        h.SetOnExecute(action, [this, style] { FileExplorer->SetViewStyle(style); });
+        h.SetOnExecute(action, [this, s = style] { FileExplorer->SetViewStyle(s); });
     h.SetOnExecute("FolderUp", [this] { FileExplorer->FolderUp(); });
     h.SetOnExecute("FolderNew", [this] { FileExplorer->FolderNew(); });
     FileExplorer->OnOpenFile = [this](const std::string& FileName) { OpenFile(FileName); };

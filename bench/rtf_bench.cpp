@@ -1,4 +1,5 @@
-// Benchmarks of the RTF converters: a generated 20 MB document read into a recording sink and written again, with pandoc and LibreOffice as peers.
+// Benchmarks of the RTF converters: a generated 20 MB document (pictures every 2,000 paragraphs) read into a
+// recording sink and into a rich editor, written again, with pandoc and LibreOffice as peers.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -16,6 +17,7 @@
 #include "editor/convert/EasyRtfExport.h"
 #include "editor/convert/EasyRtfImport.h"
 #include "editor/rich/EasyRichEdit.h"
+#include "editor/rich/EasyRichObjects.h"
 #include "platform/Classes.h"
 #include "platform/EditorHost.h"
 #include "platform/Graphics.h"
@@ -49,6 +51,27 @@ TRtfDocument::TRtfDocument() : Path(GetTempDirectory() + "/pendrel-bench-" + std
         Rtf += "\\red" + std::to_string(c * 16) + "\\green" + std::to_string(255 - c * 16) + "\\blue" +
                std::to_string((c * 40) % 256) + ";";
     Rtf += "}\r\n";
+    // The picture's hex: a 40-byte info header, then 32 rows of 32 BGR pixels (96 bytes, no padding).
+    std::string picture;
+    {
+        std::string dib;
+        auto u32 = [&dib](uint32_t v) { for (int i = 0; i < 4; ++i) dib += static_cast<char>((v >> (8 * i)) & 0xFF); };
+        auto u16 = [&dib](uint16_t v) { dib += static_cast<char>(v & 0xFF); dib += static_cast<char>(v >> 8); };
+        u32(40); u32(32); u32(32); u16(1); u16(24); u32(0); u32(32 * 96); u32(2835); u32(2835); u32(0); u32(0);
+        for (int y = 0; y < 32; ++y)
+            for (int x = 0; x < 32; ++x) {
+                dib += static_cast<char>(x * 8);
+                dib += static_cast<char>(y * 8);
+                dib += static_cast<char>(0x80);
+            }
+        static const char hex[] = "0123456789ABCDEF";
+        for (size_t i = 0; i < dib.size(); ++i) {
+            picture += hex[static_cast<uint8_t>(dib[i]) >> 4];
+            picture += hex[static_cast<uint8_t>(dib[i]) & 15];
+            if (i % 64 == 63)
+                picture += "\r\n";
+        }
+    }
     uint32_t seed = 7;
     auto next = [&seed]() {
         seed = seed * 1103515245u + 12345u;
@@ -58,6 +81,11 @@ TRtfDocument::TRtfDocument() : Path(GetTempDirectory() + "/pendrel-bench-" + std
         if (p > 0) {
             Rtf += "\\par";
             Text += "\n";
+        }
+        if (p % 2000 == 1999) {
+            // A 32 x 32 picture as a device-independent bitmap.
+            Rtf += "{\\pict\\dibitmap0\\wbmwidthbytes96\\picw32\\pich32\\picwgoal480\\pichgoal480\r\n" + picture + "}";
+            Text += "\x01";
         }
         const bool bullet = p % 10 < 3;
         Rtf += bullet && p % 10 > 0 ? "" : "\\pard";
@@ -105,6 +133,7 @@ struct TItem {
     std::string Text;
     std::shared_ptr<TCustomEasyEditorAttributes> Attributes;
     std::shared_ptr<TCustomEasyParagraph> Paragraph;
+    std::shared_ptr<TEasyBitmapObject> Object;
 };
 
 std::vector<TItem> ReadDocument(const std::string& Rtf)
@@ -113,10 +142,16 @@ std::vector<TItem> ReadDocument(const std::string& Rtf)
     items.reserve(Rtf.size() / 8);
     std::shared_ptr<TCustomEasyEditorAttributes> last;
     TEasyRtfImporter importer;
-    importer.AddTextSink = [&](const std::string& Text, TCustomEasyEditorAttributes* A, TCustomEasyEditorObject*,
+    importer.AddTextSink = [&](const std::string& Text, TCustomEasyEditorAttributes* A, TCustomEasyEditorObject* O,
                                TCustomEasyParagraph* P) {
         TItem it;
         it.Text = Text;
+        if (O && O->Graphic()) {
+            it.Object = std::make_shared<TEasyBitmapObject>();
+            it.Object->Picture().Assign(O->Graphic());
+            it.Object->SetWidth(O->Width());
+            it.Object->SetHeight(O->Height());
+        }
         if (A) {
             // Runs share their format while it does not change.
             if (!last || last->Color() != A->Color() || last->Size() != A->Size() || last->Style() != A->Style() ||
@@ -147,8 +182,10 @@ std::string ReadText(const std::string& Rtf, size_t& Formats)
     Formats = 0;
     TColor color = -2;
     TEasyRtfImporter importer;
-    importer.AddTextSink = [&](const std::string& Text, TCustomEasyEditorAttributes* A, TCustomEasyEditorObject*,
+    importer.AddTextSink = [&](const std::string& Text, TCustomEasyEditorAttributes* A, TCustomEasyEditorObject* O,
                                TCustomEasyParagraph*) {
+        if (O)
+            text += '\x01';
         text += Text == "\r\n" ? std::string_view("\n") : std::string_view(Text);
         if (A && A->Color() != color) {
             color = A->Color();
@@ -197,7 +234,7 @@ void RtfWrite_Save20MB(benchmark::State& State)
                 exporter.WriteParagraph(it.Paragraph.get(), !first || it.Text == "\r\n");
                 first = false;
             } else {
-                exporter.WriteText(it.Text, it.Attributes.get(), nullptr);
+                exporter.WriteText(it.Text, it.Attributes.get(), it.Object.get());
             }
         }
         exporter.Finish();

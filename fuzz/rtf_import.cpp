@@ -1,4 +1,5 @@
-// Fuzz target: RTF import into a recording sink, written again as RTF and imported again.
+// Fuzz target: RTF import into a recording sink, written again as RTF and imported again; the same
+// bytes loaded into a headless rich editor, saved and loaded again.
 // links: pendrel_editor
 #include <cstdint>
 #include <cstdlib>
@@ -9,6 +10,8 @@
 
 #include "editor/convert/EasyRtfExport.h"
 #include "editor/convert/EasyRtfImport.h"
+#include "editor/rich/EasyRichEdit.h"
+#include "platform/EditorHost.h"
 
 using namespace pendrel;
 
@@ -71,5 +74,33 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         exporter.Finish();
     }
     Read(out.DataString(), 16 * out.DataString().size() + 16);
+
+    // Every character of the rich editor keeps one format slot, after a load and after a reload.
+    static THeadlessHost host{640, 480};
+    const TEasyImporterClass rtf = TEasyImporterClass::Of<TEasyRtfImporter>("TEasyRtfImporter");
+    auto check = [](TCustomEasyRichEdit& E) {
+        TCustomEasyRichEditSource& s = E.RichSource();
+        for (int y = 0; y < s.LineCount(); ++y)
+            if (s.Strings().GetCharData(y).size() != s.Strings().RawView(y).size())
+                std::abort();
+    };
+    TMemoryStream saved;
+    {
+        TEasyRichEdit edit;
+        edit.SetHost(&host);
+        TMemoryStream m;
+        m.WriteString(in);
+        m.SetPosition(0);
+        edit.ImportFromStream(m, false, rtf);
+        check(edit);
+        edit.SaveToStream(saved, false);
+        edit.SetHost(nullptr);
+    }
+    saved.SetPosition(0);
+    TEasyRichEdit again;
+    again.SetHost(&host);
+    again.ImportFromStream(saved, false, rtf);
+    check(again);
+    again.SetHost(nullptr);
     return 0;
 }

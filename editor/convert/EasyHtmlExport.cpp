@@ -270,9 +270,10 @@ void TEasyHtmlExporter::WritePicture(const TCustomEasyEditorObject& Object)
         attributes.emplace_back(Attr(haHeight), std::to_string(Object.Height()));
     }
     std::string src = Object.Name();
-    if (!Object.Name().empty() && graphic && !graphic->Empty() && !FileName.empty()) {
+    if (graphic && !graphic->Empty() && !FileName.empty()) {
         // Files go only into "<document name>_files" beside the document; a name that has been
-        // written by this export already gets a number.
+        // written by this export already gets a number. A picture without a name (pasted, or read
+        // from RTF) is saved as "picture", so that the page keeps it.
         const std::string folderName = ChangeFileExt(ExtractFileName(FileName), "") + "_files";
         const std::string file = PictureFileName(Object.Name(), PictureExtension(*graphic));
         std::string name = file;

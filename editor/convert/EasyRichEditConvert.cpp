@@ -5,6 +5,7 @@
 #include "editor/rich/EasyRichEdit.h"
 
 #include <climits>
+#include <cstring>
 
 #include "editor/view/EasyEditorScopes.h"
 #include "platform/Clipboard.h"
@@ -80,10 +81,79 @@ void TCustomEasyRichEdit::SaveToFile(const std::string& FileName)
 
 // ---- import -----------------------------------------------------------------------------------
 
+uint16_t TCustomEasyRichEdit::ImportFormatIndex(const TCustomEasyEditorAttributes& a)
+{
+    // The whole format is applied: every field, each style as it is. A format met before in this
+    // import reuses its table index, found by a key of the fixed fields' bytes, the name and the link.
+    static thread_local std::string key;
+    key.clear();
+    const auto put = [](int64_t V) {
+        char b[sizeof V];
+        std::memcpy(b, &V, sizeof V);
+        key.append(b, sizeof b);
+    };
+    put(a.Color());
+    put(a.BackColor());
+    put((static_cast<int64_t>(a.Charset()) << 40) | (int64_t{static_cast<int>(a.Pitch())} << 32) |
+        (static_cast<int64_t>(a.Style().Bits()) << 8) | a.SubSuperScript());
+    put(a.Size());
+    key += a.Name();
+    key += '\0';
+    key += a.Link();
+    const auto known = FImportFormats.find(key);
+    if (known != FImportFormats.end())
+        return known->second;
+    TCustomEasyEditorAttributes request;
+    request.Assign(&a);
+    TEasyAttributesMask m =
+        amColor | amBackColor | amName | amCharset | amPitch | amSize | amStyle | amSubSuperScript | amObject | amLink;
+    for (TFontStyle f : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
+        if (request.Style().Contains(f))
+            m |= StyleMaskBit(f);
+    if (request.SubSuperScript() == ssSubscript)
+        m |= amSubscript;
+    else if (request.SubSuperScript() == ssSuperscript)
+        m |= amSuperscript;
+    request.SetMask(m);
+    const uint16_t index = FindOrAddFont(EasyNoFormat, request);
+    FImportFormats.emplace(key, index);
+    return index;
+}
+
+void TCustomEasyRichEdit::FlushImportedText()
+{
+    if (FImportText.empty())
+        return;
+    TCustomEasyRichEditSource& s = RichSource();
+    const TPoint c = s.Caret();
+    s.InsertText(FImportText);
+    const int n = static_cast<int>(FImportText.size());
+    auto& data = s.Strings().CharData(c.Y);
+    const int at = ColumnToChar(c.Y, c.X);
+    for (int i = 0; i < n && static_cast<size_t>(at + i) < data.size(); ++i)
+        data[static_cast<size_t>(at + i)] = FImportTextFormats[static_cast<size_t>(i)];
+    if (at == 0)
+        s.Strings().SetParaIndex2(c.Y, FImportTextFormats.front());
+    s.MoveCaretBy(n, 0);
+    FImportText.clear();
+    FImportTextFormats.clear();
+}
+
 void TCustomEasyRichEdit::AddImportedText(const std::string& Text, TCustomEasyEditorAttributes* Attributes,
                                           TCustomEasyEditorObject* Object, TCustomEasyParagraph* Paragraph)
 {
     TCustomEasyRichEditSource& s = RichSource();
+    if (Attributes && !Object && !Paragraph && !Text.empty() && Text != "\r\n") {
+        // Formatted text waits for the rest of its line: one insertion per line.
+        const std::string clean = DropControlCharacters(Text);
+        if (clean.empty())
+            return;
+        const uint16_t index = ImportFormatIndex(*Attributes);
+        FImportText += clean;
+        FImportTextFormats.insert(FImportTextFormats.end(), clean.size(), index);
+        return;
+    }
+    FlushImportedText();
     if (Object) {
         DoObjectLoad(Object);
         const bool named = !Object->Name().empty() || !Object->FileName().empty();
@@ -99,33 +169,7 @@ void TCustomEasyRichEdit::AddImportedText(const std::string& Text, TCustomEasyEd
             s.InsertText(clean);
             const int n = static_cast<int>(clean.size());
             if (Attributes) {
-                // The whole format is applied: every field, each style as it is. A format met
-                // before in this import reuses its table index.
-                const TCustomEasyEditorAttributes& a = *Attributes;
-                std::string key = std::to_string(a.Color()) + '|' + std::to_string(a.BackColor()) + '|' +
-                                  std::to_string(a.Charset()) + '|' + std::to_string(static_cast<int>(a.Pitch())) +
-                                  '|' + std::to_string(a.Size()) + '|' + std::to_string(a.Style().Bits()) + '|' +
-                                  std::to_string(a.SubSuperScript()) + '|' + a.Name() + '|' + a.Link();
-                uint16_t index;
-                const auto known = FImportFormats.find(key);
-                if (known != FImportFormats.end()) {
-                    index = known->second;
-                } else {
-                    TCustomEasyEditorAttributes request;
-                    request.Assign(Attributes);
-                    TEasyAttributesMask m = amColor | amBackColor | amName | amCharset | amPitch | amSize | amStyle |
-                                            amSubSuperScript | amObject | amLink;
-                    for (TFontStyle f : {fsBold, fsItalic, fsUnderline, fsStrikeOut})
-                        if (request.Style().Contains(f))
-                            m |= StyleMaskBit(f);
-                    if (request.SubSuperScript() == ssSubscript)
-                        m |= amSubscript;
-                    else if (request.SubSuperScript() == ssSuperscript)
-                        m |= amSuperscript;
-                    request.SetMask(m);
-                    index = FindOrAddFont(EasyNoFormat, request);
-                    FImportFormats.emplace(std::move(key), index);
-                }
+                const uint16_t index = ImportFormatIndex(*Attributes);
                 auto& data = s.Strings().CharData(c.Y);
                 const int at = ColumnToChar(c.Y, c.X);
                 for (int i = at; i < at + n && static_cast<size_t>(i) < data.size(); ++i)
@@ -210,7 +254,17 @@ void TCustomEasyRichEdit::ImportFromStream(TStream& Stream, bool Insert, const T
         };
         if (!Insert)
             importer->OnProgress = OnFileLoad;
+        // Text still waiting goes in at the end; after a failure it is dropped with the rest.
+        struct TPending {
+            TCustomEasyRichEdit& E;
+            ~TPending()
+            {
+                E.FImportText.clear();
+                E.FImportTextFormats.clear();
+            }
+        } pending{*this};
         importer->Import(Stream);
+        FlushImportedText();
     }
     if (!Insert) {
         // A full load leaves no undo history and an unmodified text.

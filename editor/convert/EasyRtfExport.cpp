@@ -212,32 +212,36 @@ void TEasyRtfExporter::WriteText(const std::string& Text, const TCustomEasyEdito
         wrote = true;
     }
     last.SetStyle(styles);
-    if (all || a.SubSuperScript() != last.SubSuperScript()) {
-        // Back to normal after a script: its word with 0, which every reader takes (not all
-        // know "nosupersub").
-        if (a.SubSuperScript() == ssSubscript)
-            Word(rwSub);
-        else if (a.SubSuperScript() == ssSuperscript)
-            Word(rwSuper);
-        else if (!all && last.SubSuperScript() == ssSubscript)
-            Word(rwSub, 0);
-        else if (!all && last.SubSuperScript() == ssSuperscript)
-            Word(rwSuper, 0);
-        else
-            Word(rwNosupersub);
-        last.SetSubSuperScript(a.SubSuperScript());
+    if (all) {
+        Word(rwNosupersub);
         wrote = true;
     }
+    // A script goes in a group around its text: some readers lose the text after "\super0" or
+    // after a script still open at a paragraph mark.
+    const uint8_t script = a.SubSuperScript();
+    const int scriptWord = script == ssSubscript ? rwSub : script == ssSuperscript ? rwSuper : -1;
+    const auto scripted = [&] {
+        if (scriptWord < 0) {
+            Out(text);
+            return;
+        }
+        Out("{");
+        Word(scriptWord);
+        Out(" ");
+        Out(text);
+        Out("}");
+    };
     if (a.BackColor() == -1) {
         // The blank ends a control word; after a group's "}" it would be text.
-        if ((wrote || FParagraphStarted || link) && EndsWithWord())
+        if (scriptWord < 0 && (wrote || FParagraphStarted || link) && EndsWithWord())
             Out(" ");
-        Out(text);
+        scripted();
     } else {
         Out("{");
         Word(rwHighlight, ColorIndex(a.BackColor()));
-        Out(" ");
-        Out(text);
+        if (scriptWord < 0)
+            Out(" ");
+        scripted();
         Out("}");
     }
     if (link)

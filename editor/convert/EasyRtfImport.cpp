@@ -236,40 +236,61 @@ void TEasyRtfImporter::ReadFontTable()
     TFontPitch pitch = TFontPitch::fpDefault;
     int previous = tkControlWord;
     int previousLine = FParser->LineIndex;
+    // An entry's name is all its text up to ";" (or its group's end): a nested group such as
+    // {\*\falt ...} may stand between the name and the ";".
+    std::string name;
+    bool named = false;
+    auto commit = [&] {
+        TFontEntry entry{Trim(name), static_cast<uint8_t>(charset), pitch};
+        if (number >= 0)
+            FFonts[number] = entry;
+        else
+            FFonts[FFonts.empty() ? 0 : FFonts.rbegin()->first + 1] = entry;
+        charset = 0;
+        pitch = TFontPitch::fpDefault;
+        name.clear();
+        named = false;
+    };
     for (int t = FParser->NextToken(); t != -1; t = FParser->NextToken()) {
         if (t == tkGroupStart) {
             ++depth;
         } else if (t == tkGroupEnd) {
+            if (depth == 1 && named)
+                commit();
             if (depth == 0) {
                 UnreadToken();
                 break;
             }
             --depth;
         } else if (t == tkControlWord) {
-            std::string name;
+            std::string word;
             int n = -1;
-            SplitRtfControlWord(FParser->TokenString(), name, n);
-            if (name == "f")
+            SplitRtfControlWord(FParser->TokenString(), word, n);
+            if (word == "f")
                 number = n;
-            else if (name == "fcharset")
+            else if (word == "fcharset")
                 charset = n < 0 ? 0 : n & 0xFF;
-            else if (name == "fprq")
+            else if (word == "fprq")
                 pitch = n == 1 ? TFontPitch::fpFixed : n == 2 ? TFontPitch::fpVariable : TFontPitch::fpDefault;
         } else if (depth < 2) {
-            std::string text = UnescapeRtfText(FParser->TokenString(),
-                                               previous == tkControlWord && previousLine == FParser->LineIndex);
-            text.erase(std::remove(text.begin(), text.end(), ';'), text.end());
-            TFontEntry entry{Trim(text), static_cast<uint8_t>(charset), pitch};
-            if (number >= 0)
-                FFonts[number] = entry;
-            else
-                FFonts[FFonts.empty() ? 0 : FFonts.rbegin()->first + 1] = entry;
-            charset = 0;
-            pitch = TFontPitch::fpDefault;
+            const std::string text = UnescapeRtfText(FParser->TokenString(),
+                                                     previous == tkControlWord && previousLine == FParser->LineIndex);
+            size_t from = 0;
+            for (size_t semi = text.find(';'); semi != std::string::npos; semi = text.find(';', from)) {
+                name.append(text, from, semi - from);
+                commit();
+                from = semi + 1;
+            }
+            if (from < text.size() && !Trim(text.substr(from)).empty()) {
+                name.append(text, from, std::string::npos);
+                named = true;
+            }
         }
         previous = t;
         previousLine = FParser->LineIndex;
     }
+    if (named)
+        commit();
 }
 
 void TEasyRtfImporter::ReadColorTable()

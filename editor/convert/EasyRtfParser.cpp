@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <unordered_map>
 
 #include "platform/MulDiv.h"
 #include "platform/SysUtils.h"
@@ -34,9 +35,15 @@ static int IndexIn(const std::array<const char*, N>& Table, std::string_view Nam
 // The control words stand in name order: a binary search.
 int RtfWordIndex(std::string_view Name)
 {
-    auto it = std::lower_bound(RtfWords.begin(), RtfWords.end(), Name,
-                               [](const char* Word, std::string_view N) { return std::string_view(Word) < N; });
-    return it != RtfWords.end() && std::string_view(*it) == Name ? static_cast<int>(it - RtfWords.begin()) : -1;
+    // Every control word of a document is looked up: a hash beats comparing names.
+    static const std::unordered_map<std::string_view, int> index = [] {
+        std::unordered_map<std::string_view, int> m;
+        for (size_t i = 0; i < RtfWords.size(); ++i)
+            m.emplace(RtfWords[i], static_cast<int>(i));
+        return m;
+    }();
+    const auto it = index.find(Name);
+    return it == index.end() ? -1 : it->second;
 }
 int RtfPictureWordIndex(std::string_view Name) { return IndexIn(RtfPictureWords, Name); }
 

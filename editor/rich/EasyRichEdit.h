@@ -155,6 +155,13 @@ protected:
     bool FHyperlinking = false;
     // Table indices of the formats met during the running import, by a key of their fields.
     std::unordered_map<std::string, uint16_t> FImportFormats;
+    // The formatted text an import has for the caret line, inserted at once at the next break,
+    // object, paragraph or the end.
+    std::string FImportText;
+    std::vector<uint16_t> FImportTextFormats;
+    void FlushImportedText();
+    // The table index of an imported format.
+    uint16_t ImportFormatIndex(const TCustomEasyEditorAttributes& Attributes);
 
 private:
     void Init();

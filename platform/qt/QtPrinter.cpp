@@ -10,6 +10,10 @@
 #include <QScreen>
 #include <QTextDocument>
 
+#include <malloc.h>
+
+#include <mutex>
+
 #include "platform/Guard.h"
 #include "platform/SysUtils.h"
 #include "platform/qt/QtText.h"
@@ -110,6 +114,13 @@ int TextDocumentPageCount(QTextDocument& Document, QPrinter& Printer, const TPag
 
 int PrintTextDocument(QTextDocument& Document, QPrinter& Printer, const TPageSettings& Page, const TPageBands& Bands)
 {
+    // The PDF writer frees and grows its page buffers on every page; returned to the system each
+    // time, they cost a trim and fresh page faults per page. The heap keeps its top instead.
+    static std::once_flag heapTuned;
+    std::call_once(heapTuned, [] {
+        mallopt(M_TRIM_THRESHOLD, 128 << 20);
+        mallopt(M_TOP_PAD, 32 << 20);
+    });
     const TBodyGeometry g = Geometry(Printer, Page);
     Layout(Document, g);
     const int pages = std::max(1, Document.pageCount());

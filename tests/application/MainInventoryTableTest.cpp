@@ -234,5 +234,19 @@ TEST_F(MainInventoryTable, StatusPanelsAndTheOpenDialogFilter)
     EXPECT_EQ(Dialogs().Calls().back().File.FilterIndex, 1);
 }
 
+TEST_F(MainInventoryTable, ThePictureDialogFilter)
+{
+    Start();
+    Host().Execute("NewRTFFile");
+    Dialogs().Cancel(TDialogKind::dkOpenDialog);
+    Host().Execute("InsertImageFromFile");
+    ASSERT_FALSE(Dialogs().Calls().empty());
+    ASSERT_EQ(Dialogs().Calls().back().Kind, TDialogKind::dkOpenDialog);
+    EXPECT_EQ(Dialogs().Calls().back().File.Filter,
+              "All (*.bmp;*.ico;*.emf;*.wmf)|*.bmp;*.ico;*.emf;*.wmf|Bitmaps (*.bmp)|*.bmp|Icons (*.ico)|*.ico|"
+              "Enhanced Metafiles (*.emf)|*.emf|Metafiles (*.wmf)|*.wmf");
+    EXPECT_EQ(Dialogs().Calls().back().File.FilterIndex, 1);
+}
+
 } // namespace
 } // namespace pendrel::apptest

@@ -254,6 +254,30 @@ TEST_F(Printing, PortraitByDefaultAndCancelPrintsNothing)
     EXPECT_EQ(Dialogs().Pending(), 0u);
 }
 
+// Rich text prints through its own RTF: portrait by default, the formats kept.
+TEST_F(Printing, RichTextPrintsPortrait)
+{
+    Start({File("letter.rtf", "{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 A \\b rich\\b0  letter\\par second line\\par}")});
+    auto* rich = dynamic_cast<TRichEditorForm*>(Main->ActiveDocumentForm(true));
+    ASSERT_NE(rich, nullptr);
+    ASSERT_TRUE(Host().Action("Print")->isEnabled());
+    const std::string pdf = PrintToPdf("letter.pdf");
+    EXPECT_EQ(Dialogs().LastCall().Print.Title, "letter.rtf");
+    EXPECT_EQ(Pages(pdf), 1);
+    EXPECT_EQ(PageSize(pdf), "595 x 842");
+    const std::string text = RunTool("pdftotext", {pdf, "-"});
+    EXPECT_NE(text.find("A rich letter"), std::string::npos) << text;
+    EXPECT_NE(text.find("second line"), std::string::npos) << text;
+    EXPECT_NE(text.find("Page 1 of 1"), std::string::npos) << text;
+    // The print source holds the rich text itself, bold kept.
+    const QTextDocument& doc = Main->PDRRichEditPrint->Document();
+    EXPECT_EQ(doc.findBlockByNumber(0).text().toStdString(), "A rich letter");
+    bool bold = false;
+    for (auto it = doc.findBlockByNumber(0).begin(); !it.atEnd(); ++it)
+        bold = bold || (it.fragment().text() == "rich" && it.fragment().charFormat().fontWeight() >= QFont::Bold);
+    EXPECT_TRUE(bold);
+}
+
 TEST_F(Printing, NoDocumentPrintsNothing)
 {
     Start();

@@ -5,10 +5,16 @@
 
 #include <cstdio>
 
+#include <QApplication>
+#include <QClipboard>
+#include <QImage>
+
 #include "application/UBarItems.h"
 #include "application/dialogs/EasyColorBox.h"
 #include <QComboBox>
 #include "editor/rich/EasyRichEdit.h"
+#include "editor/rich/EasyRichObjects.h"
+#include "platform/Graphics.h"
 #include "platform/FileFacts.h"
 
 namespace pendrel::apptest {
@@ -224,6 +230,45 @@ TEST_F(RichWindow, InsertImageFromFileTakesExistingReadablePicturesOnly)
     EXPECT_EQ(Dialogs().Calls().front().File.Filter.rfind("All (*.bmp;*.ico;*.emf;*.wmf)|", 0), 0u);
 }
 
+TEST_F(RichWindow, APastedBitmapGoesIntoRichTextOnly)
+{
+    TRichEditorForm* f = OpenLetter();
+    ASSERT_NE(f, nullptr);
+    // Blue with a transparent corner, which a bitmap shows as white.
+    QImage image(6, 4, QImage::Format_ARGB32);
+    image.fill(QColor(0, 0, 255));
+    image.setPixelColor(0, 0, Qt::transparent);
+    QApplication::clipboard()->setImage(image);
+    const std::string before = f->EasyRichEdit->Lines().Get(0);
+    f->EasyRichEdit->SetCaretPos({5, 0});
+    Host().Execute("Paste");
+    const std::string after = f->EasyRichEdit->Lines().Get(0);
+    ASSERT_EQ(after.size(), before.size() + 1);
+    EXPECT_EQ(after[5], EasyObjectChar);
+    EXPECT_EQ(after.substr(0, 5) + after.substr(6), before);
+    ASSERT_EQ(f->EasyRichEdit->RichSource().Objects().Count(), 1);
+    auto* object = dynamic_cast<TEasyGraphicObject*>(f->EasyRichEdit->RichSource().Objects().Items(0));
+    ASSERT_NE(object, nullptr);
+    const TBitmap& bitmap = object->GetBitmap();
+    ASSERT_EQ(bitmap.Width(), 6);
+    ASSERT_EQ(bitmap.Height(), 4);
+    EXPECT_EQ(ColorToRGB(bitmap.Pixel(3, 2)) & 0xFFFFFF, 0xFF0000);
+    EXPECT_EQ(ColorToRGB(bitmap.Pixel(0, 0)) & 0xFFFFFF, 0xFFFFFF);
+    EXPECT_TRUE(f->Modified());
+    // A text document takes neither the picture nor any text.
+    Host().Execute("NewFile");
+    ASSERT_NE(Active(), nullptr);
+    QApplication::clipboard()->setImage(image);
+    Host().Execute("Paste");
+    EXPECT_TRUE(Active()->EasyEdit->Lines().Count() == 0 ||
+                (Active()->EasyEdit->Lines().Count() == 1 && Active()->EasyEdit->Lines().Get(0).empty()));
+    EXPECT_FALSE(Active()->Modified());
+    // Text on the clipboard pastes as before.
+    QApplication::clipboard()->setText("typed");
+    Host().Execute("Paste");
+    EXPECT_EQ(Active()->EasyEdit->Lines().Get(0), "typed");
+}
+
 TEST_F(RichWindow, FormattingCommandsLeaveTextDocumentsAlone)
 {
     Start({File("a.txt", "abc\n")});
@@ -244,12 +289,50 @@ TEST_F(RichWindow, SavedFormatsAreReadBackByAnOutsideReader)
     Host().Execute("AlignCenter");
     f->EasyRichEdit->SelectBlock({0, 1, 6, 1}, TEasyBlockMode::bmStream);
     Host().Action("BoldFont")->trigger();
+    // "red" at 18 points; the rest keeps its 10 (unrtf's HTML sizes 5 and 2).
+    f->EasyRichEdit->SelectBlock({7, 1, 10, 1}, TEasyBlockMode::bmStream);
+    f->EasyRichEdit->GetCurrentAttributes().SetSize(18);
     Host().Execute("Save");
     EXPECT_FALSE(f->Modified());
     const std::string html = RunOutput("unrtf --html '" + Files + "letter.rtf' 2>/dev/null");
+    EXPECT_NE(html.find("<font size=\"5\">red"), std::string::npos) << html;
+    EXPECT_LT(html.find("<font size=\"2\">"), html.find("plain")) << html;
     EXPECT_NE(html.find("<b>bold</b>"), std::string::npos) << html;
     EXPECT_NE(html.find("<b>second</b>"), std::string::npos) << html;
     EXPECT_NE(html.find("center"), std::string::npos) << html;
+}
+
+// A highlighted text saved as RTF reopens rich with the scheme's colours, and LibreOffice reads them.
+TEST_F(RichWindow, ATextSavedAsRtfKeepsItsColoursForLibreOffice)
+{
+    Start({File("hello.c", "int main(void)\n{\n    return 0;\n}\n")});
+    ASSERT_NE(Active(), nullptr);
+    const std::string rtf = Files + "hello.rtf";
+    Dialogs().AnswerSaveDialog(rtf, 3);
+    Host().Execute("SaveAs");
+    EXPECT_TRUE(Errors().empty());
+    TRichEditorForm* rich = RichDoc(0);
+    ASSERT_NE(rich, nullptr);
+    TCustomEasyRichEdit& e = *rich->EasyRichEdit;
+    ASSERT_EQ(e.Lines().Get(0), "int main(void)");
+    auto colour = [&](int X, int Y) {
+        const TEasyEditorAttributes* a = e.FontEntry(e.RichSource().StyleAt(X, Y));
+        return a ? ColorToRGB(a->Color()) & 0xFFFFFF : -1;
+    };
+    const TColor keyword = colour(0, 0);
+    ASSERT_GE(keyword, 0);
+    EXPECT_NE(keyword, colour(4, 0));  // "main" is no keyword
+    if (!HaveProgram("soffice"))
+        GTEST_SKIP() << "LibreOffice not installed (libreoffice-writer-nogui): its reading not checked";
+    RunOutput("soffice -env:UserInstallation=file://" + Dir + "/lo-profile --headless --convert-to fodt --outdir '" +
+              Dir + "/lo' '" + rtf + "' >/dev/null 2>&1");
+    const std::string fodt = LoadFileBytes(Dir + "/lo/hello.fodt");
+    ASSERT_FALSE(fodt.empty());
+    char want[32];
+    std::snprintf(want, sizeof want, "fo:color=\"#%02x%02x%02x\"", keyword & 0xFF, (keyword >> 8) & 0xFF,
+                  (keyword >> 16) & 0xFF);
+    EXPECT_NE(fodt.find(want), std::string::npos) << want;
+    EXPECT_NE(fodt.find(">return<"), std::string::npos);  // the keyword in a span of its own
 }
 
 TEST_F(RichWindow, RichSavedAsTextOrHtmlReopensAsText)

@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
-# Print check on a virtual screen: a generated letter opens highlighted, Ctrl+P and Return print it
-# to the proposed PDF in the home folder, and Help > About shows the About box. Temporary HOME and
+# Print check on a virtual screen: a generated rich letter (bold heading, a red word, bullets) opens
+# as rich text, Ctrl+P and Return print it to the proposed PDF in the home folder, and Help > About shows the About box. Temporary HOME and
 # XDG folders. Exit 77 when a tool is missing (the caller skips). PENDREL_EXE runs that program
 # instead of ./run.sh; PENDREL_SCREENSHOTS names the output folder (default build/screenshots).
 set -uo pipefail
@@ -19,15 +19,13 @@ mkdir -p "$out"
 work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 mkdir -p "$work/home"
-cat > "$work/letter.c" <<'LETTER'
-/* Letter heading: a printed check */
-#include <stdio.h>
-
-int main(void)
-{
-    printf("a red word in the letter\n");
-    return 0;
-}
+cat > "$work/letter.rtf" <<'LETTER'
+{\rtf1\ansi{\fonttbl{\f0 Arial;}}{\colortbl;\red255\green0\blue0;}\f0\fs32
+{\b Letter heading}\par
+\fs24 This letter has one \fs48{\cf1 RED WORD}\fs24  in it.\par
+{\pntext\'b7\tab}{\*\pn\pnlvlblt{\pntxtb\'b7}}\fi-360\li720 first bullet\par
+{\pntext\'b7\tab}second bullet\par
+\pard The end.\par}
 LETTER
 
 HOME="$work/home" XDG_CONFIG_HOME="$work/home/config" XDG_DATA_HOME="$work/home/data" XDG_CACHE_HOME="$work/home/cache" \
@@ -35,7 +33,7 @@ OUT="$out" WORK="$work" ROOT="$root" \
 timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     unset QT_QPA_PLATFORM
     cd "$ROOT"
-    if [ -n "${PENDREL_EXE:-}" ]; then "$PENDREL_EXE" "$WORK/letter.c" & else ./run.sh "$WORK/letter.c" & fi
+    if [ -n "${PENDREL_EXE:-}" ]; then "$PENDREL_EXE" "$WORK/letter.rtf" & else ./run.sh "$WORK/letter.rtf" & fi
     pid=$!
     trap "kill $pid 2>/dev/null" EXIT
     wid=$(for _ in $(seq 1 360); do w=$(xdotool search --onlyvisible --name "^Pendrel Editor\$" 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.5; done; echo "$w")
@@ -78,15 +76,16 @@ count() {
     convert "$1" -alpha off -fuzz ${3:-10}% -fill black +opaque "$2" -fill white -opaque "$2" \
         -format "%[fx:int(mean*w*h+0.5)]" info:
 }
-maroon=$(count "$out/letter.png" "#800000")
-echo "print_check: letter.png: $maroon pixels near #800000"
-[ "$maroon" -gt 50 ] || { echo "print_check: the string is not highlighted"; fail=1; }
+red=$(count "$out/letter.png" "#FF0000")
+echo "print_check: letter.png: $red pixels near #FF0000"
+[ "$red" -gt 50 ] || { echo "print_check: the red word is not red on screen"; fail=1; }
 text=$(pdftotext -layout "$out/letter.pdf" -)
 echo "$text" | grep -q "Letter heading" || { echo "print_check: the PDF lacks the heading"; fail=1; }
-echo "$text" | grep -q "letter.c" || { echo "print_check: the PDF lacks the caption"; fail=1; }
+echo "$text" | grep -q "first bullet" || { echo "print_check: the PDF lacks the bullets"; fail=1; }
+echo "$text" | grep -q "letter.rtf" || { echo "print_check: the PDF lacks the caption"; fail=1; }
 echo "$text" | grep -q "Page 1 of 1" || { echo "print_check: the PDF lacks the footer"; fail=1; }
-red=$(pdftoppm -r 200 -png -f 1 -l 1 "$out/letter.pdf" "$work/page" >/dev/null 2>&1 && count "$work/page-1.png" "#800000" 20 || echo 0)
-echo "print_check: printed page: $red pixels near #800000"
-[ "$red" -gt 5 ] || { echo "print_check: the printout lost the highlighting"; fail=1; }
+red=$(pdftoppm -r 200 -png -f 1 -l 1 "$out/letter.pdf" "$work/page" >/dev/null 2>&1 && count "$work/page-1.png" "#FF0000" 20 || echo 0)
+echo "print_check: printed page: $red pixels near #FF0000"
+[ "$red" -gt 5 ] || { echo "print_check: the printout lost the red word"; fail=1; }
 [ $fail -eq 0 ] && echo "print_check: passed ($out/letter.png, $out/about.png, $out/letter.pdf)"
 exit $fail

@@ -15,6 +15,7 @@
 #include "editor/convert/EasyHtmlExport.h"
 #include "editor/convert/EasyRtfExport.h"
 #include "editor/convert/EasyRtfImport.h"
+#include "editor/rich/EasyRichEdit.h"
 #include "editor/syntax/EasyHtmlParser.h"
 #include "editor/syntax/EasyParser.h"
 #include "editor/view/EasyEditor.h"
@@ -290,6 +291,88 @@ TEST_F(ConverterOracle, LibreOfficeSeesTheSchemeColours)
         EXPECT_NE(doc.find(std::string("fo:color=\"") + want + "\""), std::string::npos) << f << " " << want;
         EXPECT_NE(doc.find("hello, world"), std::string::npos) << f;
     }
+}
+
+// The editor's model in the listing of tests/oracle/fodt_model.py: paragraphs, runs of equal
+// formats and pictures (sizes in points).
+std::string ModelListing(TCustomEasyRichEdit& E, bool Pictures)
+{
+    static const char* align[] = {"start", "end", "center", "justify"};
+    std::string out;
+    TCustomEasyRichEditSource& s = E.RichSource();
+    for (int y = 0; y < s.LineCount(); ++y) {
+        const std::string text = s.GetRawText(y);
+        const TEasyParagraph* p = E.GetLineParagraph(y);
+        if (text.empty() && y == s.LineCount() - 1)
+            break;
+        const int a = p ? p->Alignment() : 0;
+        out += std::string("P ") + align[a >= 0 && a < 4 ? a : 0] + " 0 0\n";
+        std::string key, run;
+        auto flush = [&] {
+            if (!run.empty())
+                out += "R " + key + "|" + run + "\n";
+            run.clear();
+        };
+        for (int x = 0; x < static_cast<int>(text.size()); ++x) {
+            const uint16_t v = s.StyleAt(x, y);
+            if (text[x] == EasyObjectChar) {
+                flush();
+                if (const TCustomEasyEditorObject* o = s.Objects().Items(v); o && Pictures)
+                    out += "I " + std::to_string((o->Width() * 3 + 2) / 4) + " " + std::to_string((o->Height() * 3 + 2) / 4) + "\n";
+                continue;
+            }
+            const TEasyEditorAttributes* f = E.FontEntry(v);
+            std::string k = "0 0 0 #000000 10";
+            if (f) {
+                const TColor c = ColorToRGB(f->Color());
+                char hex[8];
+                std::snprintf(hex, sizeof hex, "#%02x%02x%02x", c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF);
+                k = std::string(f->Style().Contains(TFontStyle::fsBold) ? "1" : "0") + " " +
+                    (f->Style().Contains(TFontStyle::fsItalic) ? "1" : "0") + " " +
+                    (f->Style().Contains(TFontStyle::fsUnderline) ? "1" : "0") + " " + hex + " " +
+                    std::to_string(f->Size());
+            }
+            if (k != key)
+                flush();
+            key = k;
+            run += text[x];
+        }
+        flush();
+    }
+    return out;
+}
+
+// LibreOffice reads our RTF and HTML of a rich document (LibreOffice's own fixture, read by us) with the
+// same paragraphs, runs and pictures as the editor holds.
+TEST_F(ConverterOracle, LibreOfficeReadsOurRichDocument)
+{
+    if (!Have("soffice") || !Have("python3"))
+        GTEST_SKIP() << "LibreOffice (libreoffice-writer-nogui) or python3 not installed";
+    THeadlessHost host{1280, 960};
+    TEasyRichEdit edit;
+    edit.SetHost(&host);
+    edit.LoadFromFile(std::string(PENDREL_FIXTURES) + "/rtf/styles.rtf");
+    const std::string rtf = Dir + "/doc.rtf";
+    const std::string html = Dir + "/doc.html";
+    edit.SaveToFile(rtf);
+    edit.ExportToFile(html, TEasyExporterClass::Of<TEasyHtmlExporter>("TEasyHtmlExporter"));
+    const std::string profile = "-env:UserInstallation=file://" + Dir + "/profile";
+    std::string out;
+    ASSERT_TRUE(RunProgram({"soffice", profile, "--headless", "--convert-to", "fodt", "--outdir", Dir + "/rtf", rtf}, out));
+    ASSERT_TRUE(RunProgram({"soffice", profile, "--headless", "--infilter=HTML (StarWriter)", "--convert-to", "fodt",
+                            "--outdir", Dir + "/html", html},
+                           out));
+    const std::string script = std::string(PENDREL_SOURCE_DIR) + "/tests/oracle/fodt_model.py";
+    std::string fromRtf, fromHtml;
+    ASSERT_TRUE(RunProgram({"python3", script, Dir + "/rtf/doc.fodt"}, fromRtf));
+    ASSERT_TRUE(RunProgram({"python3", script, "--html", Dir + "/html/doc.fodt"}, fromHtml));
+    const std::string model = ModelListing(edit, true);
+    EXPECT_EQ(fromRtf, model);
+    // HTML keeps seven sizes and no justification; blanks at run edges may move.
+    std::string htmlModel;
+    ASSERT_TRUE(RunProgram({"python3", script, "--html-listing", Write("model.txt", model)}, htmlModel));
+    EXPECT_EQ(fromHtml, htmlModel);
+    edit.SetHost(nullptr);
 }
 
 } // namespace
