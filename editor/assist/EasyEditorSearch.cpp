@@ -376,11 +376,20 @@ bool TCustomEasyEdit::ReplaceOne(int& Count, bool& Found)
     }
     const TRect match = FMatchRect;
     const std::string& with = settings.ReplaceWith();
+    // Where the replacement ends: the caret moves by its length in columns, which falls short
+    // of its end when it holds a tab, and the next search would start inside it.
+    int offset = 0;
+    const int startIndex = charAt(match.TopLeft(), offset);
+    const bool oneLine = offset == 0 && with.find_first_of("\r\n") == std::string::npos;
     {
         TSourceUpdateScope edit(source, opOther, true);
         TCountScope<int> lock(SearchLock);
         source.SetCaret(match.Left, match.Top);
         source.ReplaceText(len, with, forward);
+        if (forward && oneLine && tabs && with.find('\t') != std::string::npos && match.Top < source.LineCount()) {
+            const int64_t end = int64_t{startIndex} + static_cast<int64_t>(with.size());
+            source.SetCaret(shownAt(match.Top, static_cast<int>(std::min<int64_t>(end, INT_MAX))), match.Top);
+        }
     }
     ++Count;
     SetMatchRect({});

@@ -547,6 +547,37 @@ TEST_F(EditorSearch, EmptyMatchAfterATabEndsReplaceAll)
     }
 }
 
+// A replacement holding a tab is longer in columns than in characters: the next search starts
+// after it, not inside it.
+TEST_F(EditorSearch, ReplacementHoldingATabIsSearchedPast)
+{
+    // The same places are replaced as with a replacement without a tab.
+    auto replaceAll = [this](const std::string& With, int& Count) {
+        Load({"bab", "b", "xa\tb"});
+        Settings().SetDefaults();
+        Settings().SetTextToFind("a*");
+        Settings().SetRegularExpr(true);
+        Settings().SetReplaceWith(With);
+        Settings().SetPromptOnReplace(false);
+        Settings().SetReplaceAll(true);
+        Settings().SetInReplace(true);
+        Settings().SetFirstSearch(true);
+        Count = 0;
+        Edit->DoReplace(Count);
+        return Text();
+    };
+    int plainCount = 0, tabCount = 0;
+    Lines plain = replaceAll("#", plainCount);
+    const Lines tabbed = replaceAll("1\t2", tabCount);
+    for (std::string& line : plain)
+        for (size_t at = 0; (at = line.find('#', at)) != std::string::npos; at += 3)
+            line.replace(at, 1, "1\t2");
+    EXPECT_EQ(tabbed, plain);
+    EXPECT_EQ(tabCount, plainCount);
+    Edit->Undo();
+    EXPECT_EQ(Text(), (Lines{"bab", "b", "xa\tb"}));
+}
+
 // ---- GNU sed as the oracle ------------------------------------------------------------------------
 class SedOracle : public SearchFixture {
 protected:
