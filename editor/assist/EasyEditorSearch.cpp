@@ -380,13 +380,14 @@ bool TCustomEasyEdit::ReplaceOne(int& Count, bool& Found)
     // of its end when it holds a tab, and the next search would start inside it.
     int offset = 0;
     const int startIndex = charAt(match.TopLeft(), offset);
-    const bool oneLine = offset == 0 && with.find_first_of("\r\n") == std::string::npos;
+    // (Inserted text stays on its line: line breaks in it are characters of the line.)
+    const bool atChar = offset == 0;
     {
         TSourceUpdateScope edit(source, opOther, true);
         TCountScope<int> lock(SearchLock);
         source.SetCaret(match.Left, match.Top);
         source.ReplaceText(len, with, forward);
-        if (forward && oneLine && tabs && with.find('\t') != std::string::npos && match.Top < source.LineCount()) {
+        if (forward && atChar && tabs && with.find('\t') != std::string::npos && match.Top < source.LineCount()) {
             const int64_t end = int64_t{startIndex} + static_cast<int64_t>(with.size());
             source.SetCaret(shownAt(match.Top, static_cast<int>(std::min<int64_t>(end, INT_MAX))), match.Top);
         }
