@@ -29,6 +29,10 @@ namespace {
 
 constexpr int DocumentLines = 1'000'000;
 constexpr int Repetitions = 3;
+// The peer component's replace loop grows with the square of the text (about 9 s for 10,000
+// lines, 136 s for 40,000 on the reference machine; the whole text did not end within 900 s):
+// it and our editor are compared on the text's first lines.
+constexpr int PeerLines = 10'000;
 
 struct TPattern {
     const char* Name;
@@ -72,11 +76,12 @@ const std::vector<std::string>& DocumentLinesList()
     return lines;
 }
 
-std::string DocumentText()
+std::string DocumentText(int Lines = DocumentLines)
 {
     std::string text;
-    for (const std::string& l : DocumentLinesList()) {
-        text += l;
+    const std::vector<std::string>& all = DocumentLinesList();
+    for (int i = 0; i < Lines && i < static_cast<int>(all.size()); ++i) {
+        text += all[static_cast<size_t>(i)];
         text += '\n';
     }
     return text;
@@ -118,6 +123,46 @@ std::string& OurResult(const TPattern& P)
     return P.Regex ? regex : literal;
 }
 
+// Sets Replace All from the text's start for P, without a prompt.
+void ReplaceSettings(const TPattern& P)
+{
+    TEasySearchSettings& s = GlobalSearchSettings();
+    s.SetDefaults();
+    s.SetTextToFind(P.Find);
+    s.SetReplaceWith(ReplaceWith);
+    s.SetCaseSensitive(true);
+    s.SetRegularExpr(P.Regex);
+    s.SetPromptOnReplace(false);
+    s.SetReplaceAll(true);
+    s.SetFirstSearch(true);
+    s.SetInReplace(true);
+}
+
+// Our median Replace All time on the first Lines lines of the text, in milliseconds.
+double OursOnFirstLines(const TPattern& P, int Lines)
+{
+    auto dialogs = TScriptedDialogs::Install();
+    THeadlessHost host(1280, 960);
+    TEasyEdit edit;
+    edit.SetHost(&host);
+    TStringList list;
+    for (int i = 0; i < Lines; ++i)
+        list.Add(DocumentLinesList()[static_cast<size_t>(i)]);
+    std::vector<double> ms;
+    for (int r = 0; r < Repetitions; ++r) {
+        edit.SetLines(list);
+        edit.EditSource().UndoList().Clear();
+        edit.SetCaretPos({0, 0});
+        ReplaceSettings(P);
+        int count = 0;
+        const auto t0 = Clock::now();
+        edit.DoReplace(count);
+        ms.push_back(MsSince(t0));
+    }
+    edit.SetHost(nullptr);
+    return Median(ms);
+}
+
 void RunOurs(benchmark::State& state, const TPattern& P)
 {
     auto dialogs = TScriptedDialogs::Install();
@@ -134,16 +179,7 @@ void RunOurs(benchmark::State& state, const TPattern& P)
         edit.EditSource().UndoList().Clear();
         edit.SetCaretPos({0, 0});
         host.ClearRecord();
-        TEasySearchSettings& s = GlobalSearchSettings();
-        s.SetDefaults();
-        s.SetTextToFind(P.Find);
-        s.SetReplaceWith(ReplaceWith);
-        s.SetCaseSensitive(true);
-        s.SetRegularExpr(P.Regex);
-        s.SetPromptOnReplace(false);
-        s.SetReplaceAll(true);
-        s.SetFirstSearch(true);
-        s.SetInReplace(true);
+        ReplaceSettings(P);
         const auto t0 = Clock::now();
         const double c0 = ThreadCpuMs();
         edit.DoReplace(count);
@@ -181,7 +217,7 @@ void RunPeer(benchmark::State& state, const TPattern& P)
 #ifdef PENDREL_HAVE_QSCINTILLA
     bench::EnsureWidgetsApplication();
     QsciScintilla editor;
-    const std::string text = DocumentText();
+    const std::string text = DocumentText(PeerLines);
     std::vector<double> ms;
     int count = 0;
     for (auto _ : state) {
@@ -201,10 +237,13 @@ void RunPeer(benchmark::State& state, const TPattern& P)
         state.SetIterationTime(spent / 1000.0);
     }
     const double peer = Median(ms);
+    const double ours = OursOnFirstLines(P, PeerLines);
+    state.counters["lines"] = PeerLines;
     state.counters["replaced"] = count;
     state.counters["median_ms"] = peer;
-    if (peer > 0 && Medians(P).Ours > 0)
-        state.counters["ours_over_peer"] = Medians(P).Ours / peer;
+    state.counters["ours_same_lines_ms"] = ours;
+    if (peer > 0 && ours > 0)
+        state.counters["ours_over_peer"] = ours / peer;
 #else
     state.SkipWithError("peer component not installed (Debian libqscintilla2-qt6-dev)");
 #endif

@@ -1,6 +1,7 @@
 // Fuzz target for Replace All and incremental search: fuzzed text, search settings, block and caret;
 // the text grows by at most one replacement per position of the original and one Undo restores it.
 // links: pendrel_editor
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -64,6 +65,9 @@ std::vector<std::string> Snapshot(TCustomEasyEdit& E)
     std::vector<std::string> out;
     for (int i = 0; i < E.GetLineCount(); ++i)
         out.push_back(E.EditSource().GetRawText(i));
+    // No line at all and one empty line are the same text.
+    if (out.size() == 1 && out.front().empty())
+        out.clear();
     return out;
 }
 
@@ -146,6 +150,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     size_t positions = 0;
     for (int i = 0; i < edit->GetLineCount(); ++i)
         positions += edit->Lines().Get(i).size() + 1;
+    // An empty text (no line) still has its one position.
+    positions = std::max<size_t>(positions, 1);
     try {
         int count = 0;
         edit->DoReplace(count);

@@ -287,31 +287,61 @@ bool TCustomEasyEdit::ReplaceOne(int& Count, bool& Found)
     int len = 0;
     Found = SearchText(len, false);
     // An empty match where the last replacement ended (forward) or began (backward) would be
-    // replaced again and again: the search steps one character on and repeats. Each round starts
+    // replaced again and again: the search steps one column on and repeats. An empty match inside
+    // a tab's shown columns is no place in the text (an insertion there splits the tab and brings
+    // the next such match one column on): the search goes on past the tab. Each round starts
     // strictly further on, so the steps end.
     TCustomEasyEditSource& src = EditSource();
+    const bool tabs = src.HasOption(TEasySourceOption::srUseTab);
     auto matchStart = [&] { return FMatchRect.TopLeft(); };
     auto atOrPast = [&](TPoint P) {
         return forward ? P == FReplaceGuard
                        : (P.Y > FReplaceGuard.Y || (P.Y == FReplaceGuard.Y && P.X >= FReplaceGuard.X));
     };
+    // The character shown at P and how far into its tab P lies.
+    auto charAt = [&](TPoint P, int& Offset) {
+        int width = 0;
+        Offset = 0;
+        if (!tabs || P.Y < 0 || P.Y >= src.LineCount())
+            return P.X;
+        return src.TabStopList().DisplayToChar(src.Strings().RawView(P.Y), P.X, Offset, width);
+    };
+    auto shownAt = [&](int Line, int Index) {
+        return tabs ? src.TabStopList().CharToDisplay(src.Strings().RawView(Line), Index) : Index;
+    };
+    auto insideTab = [&](TPoint P) {
+        int offset = 0;
+        charAt(P, offset);
+        return offset > 0;
+    };
     TPoint from = FReplaceGuard;
-    while (Found && len == 0 && FReplaceGuardSet && atOrPast(matchStart())) {
-        const int length = from.Y < src.LineCount() ? src.LineLength(from.Y) : 0;
-        if (forward) {
-            if (from.X < length)
-                ++from.X;
-            else if (from.Y + 1 < src.LineCount())
-                from = {0, from.Y + 1};
-            else
-                from = {-1, -1};
+    while (Found && len == 0) {
+        const TPoint m = matchStart();
+        if (FReplaceGuardSet && atOrPast(m)) {
+            const int length = from.Y < src.LineCount() ? src.LineLength(from.Y) : 0;
+            if (forward) {
+                if (from.X < length)
+                    ++from.X;
+                else if (from.Y + 1 < src.LineCount())
+                    from = {0, from.Y + 1};
+                else
+                    from = {-1, -1};
+            } else {
+                if (from.X > 0)
+                    --from.X;
+                else if (from.Y > 0)
+                    from = {src.LineLength(from.Y - 1), from.Y - 1};
+                else
+                    from = {-1, -1};
+            }
+        } else if (insideTab(m)) {
+            // On to the tab's end (forward) or start (backward); a search finds no empty match
+            // at its own start, so it begins one column short of that edge.
+            int offset = 0;
+            const int index = charAt(m, offset);
+            from = {forward ? shownAt(m.Y, index + 1) - 1 : shownAt(m.Y, index) + 1, m.Y};
         } else {
-            if (from.X > 0)
-                --from.X;
-            else if (from.Y > 0)
-                from = {src.LineLength(from.Y - 1), from.Y - 1};
-            else
-                from = {-1, -1};
+            break;
         }
         if (from.Y < 0) {
             Found = false;
@@ -319,6 +349,8 @@ bool TCustomEasyEdit::ReplaceOne(int& Count, bool& Found)
             break;
         }
         {
+            // In the search's own bracket kind, so the caret record joins the replacements' undo.
+            TSourceUpdateScope bracket(src, opOther);
             TCountScope<int> lock(SearchLock);
             SetCaretPos(from);
         }
@@ -344,11 +376,21 @@ bool TCustomEasyEdit::ReplaceOne(int& Count, bool& Found)
     }
     const TRect match = FMatchRect;
     const std::string& with = settings.ReplaceWith();
+    // Where the replacement ends: the caret moves by its length in columns, which falls short
+    // of its end when it holds a tab, and the next search would start inside it.
+    int offset = 0;
+    const int startIndex = charAt(match.TopLeft(), offset);
+    // (Inserted text stays on its line: line breaks in it are characters of the line.)
+    const bool atChar = offset == 0;
     {
         TSourceUpdateScope edit(source, opOther, true);
         TCountScope<int> lock(SearchLock);
         source.SetCaret(match.Left, match.Top);
         source.ReplaceText(len, with, forward);
+        if (forward && atChar && tabs && with.find('\t') != std::string::npos && match.Top < source.LineCount()) {
+            const int64_t end = int64_t{startIndex} + static_cast<int64_t>(with.size());
+            source.SetCaret(shownAt(match.Top, static_cast<int>(std::min<int64_t>(end, INT_MAX))), match.Top);
+        }
     }
     ++Count;
     SetMatchRect({});

@@ -1469,6 +1469,17 @@ bool TCustomEasyEditSource::ReparseLine(int Line)
     return FStrings->GetEndState(Line) != before;
 }
 
+void TCustomEasyEditSource::ParseLine(int Line)
+{
+    // Without a parser no line's marks depend on the lines above it, so only Line is marked.
+    if (FParser) {
+        if (Line >= ParsedCount)
+            ParseUpTo(Line);
+    } else if (Line >= 0 && Line < LineCount() && !(FStrings->GetFlags(Line) & lfCharDataValid)) {
+        ParseLines(Line, Line, false);
+    }
+}
+
 void TCustomEasyEditSource::LineEdited(int Line)
 {
     if (FOptions.Contains(S::srLiveSpell) && Line >= 0 && Line < LineCount())

@@ -303,6 +303,8 @@ public:
     const std::vector<int>& SpellTokenIndices() const { return FSpellTokenIndex; }
     void ParseLines(int From, int To, bool Force);
     void ParseUpTo(int Line);
+    // Brings Line's token data up to date, with the lines above it where a parser carries state.
+    void ParseLine(int Line);
     bool ReparseLine(int Line);
     void InvalidateTokens(int From, int To);
     void RefreshTokenNumbers();

@@ -776,8 +776,7 @@ TEasyCharData TCustomEasyEdit::LineTokenView(int Line) const
         return {};
     if (!s.Parser() && !s.SpellActive() && !s.UrlMarkingActive())
         return {};
-    if (Line >= s.ParsedCount)
-        s.ParseUpTo(Line);
+    s.ParseLine(Line);
     const TEasyCharData data = s.Strings().GetCharData(Line);
     if (data.empty())
         return {};
@@ -1200,7 +1199,9 @@ void TCustomEasyEdit::SetTopRow(int Value)
         FTopRow = std::min(FTopRow, std::max(LastRow() - VisibleRows() + 1, 0));
     FTopRow = std::max(FTopRow, 0);
     TCustomEasyEditSource& s = EditSource();
-    if (s.Parser() || s.SpellActive() || s.UrlMarkingActive()) {
+    // A parser carries state from line to line: it runs ahead of the top row. Without one, each
+    // line is marked when it is read.
+    if (s.Parser()) {
         int line = FTopRow;
         if (PageLayout()) {
             const int index = FPages->Count() > 0 ? FPages->FindPage({0, FTopRow}, false) : 0;

@@ -390,8 +390,8 @@ int TCustomEasyEdit::BuildPaintRecords(TRect& Area)
         const int firstRow = SatAdd(FTopRow, rec.FirstRow);
         rec.TopPos = PaintRowStart(firstRow);
         FRecordRows.push_back(FTopRow);
-        // The lines shown are parsed.
-        if (source.Parser() || SourceLiveSpell() || SourceHighlightUrls())
+        // The lines shown are parsed (without a parser each line is marked as it is read).
+        if (source.Parser())
             source.ParseUpTo(SatAdd(PaintRowStart(SatAdd(firstRow, (rect.Height() + lh - 1) / lh)).Y, 1));
         return 1;
     }
@@ -436,7 +436,7 @@ int TCustomEasyEdit::BuildPaintRecords(TRect& Area)
             rec.TopPos.X = page.StartChar;
         FRecordRows.push_back(baseRow);
         FLastPaintPage = i;
-        if (!rect.IsEmpty() && (source.Parser() || SourceLiveSpell() || SourceHighlightUrls()))
+        if (!rect.IsEmpty() && source.Parser())
             source.ParseUpTo(std::min(page.EndLine, lastLine));
         TRect full;
         page.GetPageRect(false, full);
@@ -1107,7 +1107,7 @@ bool TCustomEasyEdit::RelayoutLines(int First, int Last, bool Full)
                 const int top = TopLineForLayout();
                 stop = std::min(Last, std::max(First, SatAdd(top, LazyLayoutLines)));
             }
-            if (source.Parser() || SourceLiveSpell() || SourceHighlightUrls())
+            if (source.Parser())
                 source.ParseUpTo(stop);
             const int rowsBefore = FWrapList->Count();
             for (int line = First; line <= stop; ++line) {
@@ -1181,7 +1181,7 @@ void TCustomEasyEdit::NeedWrap(TObject*, int FromLine, int ToLine)
     ToLine = std::min(ToLine, lastLine);
     TCountScope busy(FLayoutBusy);
     TCustomEasyEditSource& source = EditSource();
-    if (source.Parser() || SourceLiveSpell() || SourceHighlightUrls())
+    if (source.Parser())
         source.ParseUpTo(ToLine);
     for (int line = FromLine; line <= ToLine; ++line) {
         BeforeWrapLine(line);

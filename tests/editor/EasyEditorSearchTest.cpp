@@ -514,6 +514,70 @@ TEST_F(EditorSearch, EmptyMatchesEndReplaceAll)
     }
 }
 
+// An empty match past the last character of a line ending in a tab lies inside the tab's
+// shown columns; the replacement goes where the tab starts and the next round steps past it.
+TEST_F(EditorSearch, EmptyMatchAfterATabEndsReplaceAll)
+{
+    // Backward searches find no empty match at a line's end (as before).
+    const Lines forward{"!o!n!\t", "!\t!b!\t", "!x"}, backward{"!o!n\t", "!\t!b\t", "!x"};
+    for (Dir d : {Dir::srForward, Dir::srBackward}) {
+        SCOPED_TRACE(d == Dir::srForward ? "forward" : "backward");
+        TEasySourceOptions so = Edit->SourceOptions();
+        so.Include(TEasySourceOption::srLeaveTrailSpaces);
+        Edit->SetSourceOptions(so);
+        Load({"on\t", "\tb\t", "x"});
+        if (d == Dir::srBackward)
+            Edit->SetCaretPos({1, 2});
+        Settings().SetTextToFind("a*");
+        Settings().SetRegularExpr(true);
+        Settings().SetReplaceWith("!");
+        Settings().SetPromptOnReplace(false);
+        Settings().SetReplaceAll(true);
+        Settings().SetDirection(d);
+        Settings().SetInReplace(true);
+        Settings().SetFirstSearch(true);
+        int count = 0;
+        Edit->DoReplace(count);
+        // One "!" before each character and at most one at a line's end; the tabs stay whole.
+        EXPECT_EQ(Text(), d == Dir::srForward ? forward : backward);
+        EXPECT_EQ(count, d == Dir::srForward ? 7 : 5);
+        Edit->Undo();
+        EXPECT_EQ(Text(), (Lines{"on\t", "\tb\t", "x"}));
+        Settings().SetDefaults();
+    }
+}
+
+// A replacement holding a tab is longer in columns than in characters: the next search starts
+// after it, not inside it.
+TEST_F(EditorSearch, ReplacementHoldingATabIsSearchedPast)
+{
+    // The same places are replaced as with a replacement without a tab.
+    auto replaceAll = [this](const std::string& With, int& Count) {
+        Load({"bab", "b", "xa\tb"});
+        Settings().SetDefaults();
+        Settings().SetTextToFind("a*");
+        Settings().SetRegularExpr(true);
+        Settings().SetReplaceWith(With);
+        Settings().SetPromptOnReplace(false);
+        Settings().SetReplaceAll(true);
+        Settings().SetInReplace(true);
+        Settings().SetFirstSearch(true);
+        Count = 0;
+        Edit->DoReplace(Count);
+        return Text();
+    };
+    int plainCount = 0, tabCount = 0;
+    Lines plain = replaceAll("#", plainCount);
+    const Lines tabbed = replaceAll("1\t2", tabCount);
+    for (std::string& line : plain)
+        for (size_t at = 0; (at = line.find('#', at)) != std::string::npos; at += 3)
+            line.replace(at, 1, "1\t2");
+    EXPECT_EQ(tabbed, plain);
+    EXPECT_EQ(tabCount, plainCount);
+    Edit->Undo();
+    EXPECT_EQ(Text(), (Lines{"bab", "b", "xa\tb"}));
+}
+
 // ---- GNU sed as the oracle ------------------------------------------------------------------------
 class SedOracle : public SearchFixture {
 protected:

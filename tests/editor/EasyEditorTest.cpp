@@ -745,6 +745,32 @@ TEST_F(ViewScrolling, TheParserRunsAheadOfTheTopRow)
     Edit->SetParser(nullptr);
 }
 
+// Without a parser no line's marks depend on the lines above: a jump to the end marks the lines
+// read there, not every line on the way, and an edited line is marked again when read.
+TEST_F(ViewScrolling, UrlMarksWithoutAParserFollowTheLinesRead)
+{
+    std::vector<std::string> lines = NumberedLines(2000);
+    lines[10] = "see www.example.com here";
+    lines[1990] = "see www.example.com here";
+    SetText(*Edit, lines);
+    TCustomEasyEditSource& s = Edit->EditSource();
+    ASSERT_TRUE(s.UrlMarkingActive());
+    Edit->SetCaretPos({0, 1999});
+    const TEasyCharData far = Edit->LineTokenView(1990);
+    ASSERT_EQ(far.size(), lines[1990].size());
+    EXPECT_EQ(far[5], s.UrlToken);
+    EXPECT_EQ(far[0], EasyNoToken);
+    EXPECT_FALSE(s.Strings().GetFlags(1000) & lfCharDataValid);
+    const TEasyCharData near = Edit->LineTokenView(10);
+    ASSERT_EQ(near.size(), lines[10].size());
+    EXPECT_EQ(near[5], s.UrlToken);
+    Edit->SetCaretPos({4, 1990});
+    Edit->EditSource().InsertText("x");
+    const TEasyCharData edited = Edit->LineTokenView(1990);
+    ASSERT_EQ(edited.size(), lines[1990].size() + 1);
+    EXPECT_EQ(edited[4], EasyNoToken);  // "xwww.example.com" is no URL
+}
+
 TEST(ViewCoordinateSums, SaturateAndKeepTheEndValue)
 {
     struct Row {
