@@ -24,6 +24,9 @@
 #include "application/storage/PDStringHolder.h"
 #include "application/UBarItems.h"
 #include "application/UEditorForm.h"
+#include "application/dialogs/UFormADOError.h"
+#include "application/panels/UFormDB.h"
+#include <QTableView>
 #include "application/PDRRichEdit.h"
 #include "application/UPrinting.h"
 #include "editor/render/EasyPages.h"
@@ -627,9 +630,8 @@ void TMain::CreateInventory()
     h.AddDock("uiDockPanelFileExplorer", "File Explorer", Qt::LeftDockWidgetArea, explorer.first);
     h.AddDock("uiDockPanelClipText", "Clip Text", Qt::LeftDockWidgetArea, clip.first);
     h.TabifyDocks("uiDockPanelFileExplorer", "uiDockPanelClipText");
-    auto* db = new QLabel;
-    db->setObjectName("FormDBPlaceholder");
-    h.AddDock("uiDockPanelDatabase", "Database", Qt::BottomDockWidgetArea, db);
+    FormDB = new TFormDB(*this);
+    h.AddDock("uiDockPanelDatabase", "Database", Qt::BottomDockWidgetArea, FormDB);
     h.Dock("uiDockPanelFileExplorer")->raise();
 
     h.SetupStatusPanels({{100, false, false, {StatusReady}},
@@ -882,6 +884,7 @@ void TMain::FormCreate()
     uiTreeViewTextMemory->LoadFromFile();
     FHost->Execute("GetSyntaxParsers");
     FHost->Execute("SetSyntaxParsers");
+    FormDB->FormCreate();
     SetStatusText(1, "Not connected");
     ApplyToolbarState(TDocumentKind::dkNone);
     LoadUserTools();
@@ -948,6 +951,8 @@ void TMain::FormCloseQuery(bool& CanClose)
         TIniFile ini(EditorIniName);
         ini.WriteString("EditorOptions", "SyntaxParser", FromQString(uiBarComboSyntaxParsers->currentText()));
     }
+    if (FormDB && FormDB->Connected())
+        FormDB->DisconnectExecute();
 }
 
 void TMain::FormClose()
@@ -955,6 +960,7 @@ void TMain::FormClose()
     for (TDocumentForm* form : Documents())
         RemoveDocument(*form);
     FHost->SaveLayout(CurrentUserStore(), RegistryKey + "\\Layout");
+    Guard([this] { FormDB->SaveState(); });
     Guard([this] { uiTreeViewTextMemory->SaveToFile(); });
 }
 
@@ -1109,7 +1115,8 @@ void TMain::RegFileTypesExecute()
 void TMain::ApplySettings()
 {
     LoadUserTools();
-    // User tools and the database editor come with their panels.
+    if (FormDB)
+        FormDB->ApplySettings();
     if (auto* form = dynamic_cast<TDocumentForm*>(ActiveDocumentForm(true)))
         FHost->SetActionChecked(PageButtonAction(static_cast<int>(form->MainEditor().PageType())), true);
     for (TDocumentForm* form : Documents())
@@ -1121,6 +1128,20 @@ void TMain::ApplicationEventsException(const std::exception& E)
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     FCursorPushed = false;
+    if (FormDB && FormDB->DBConnection && !FormDB->DBConnection->Errors().empty()) {
+        // The database's own errors, paged; the list is cleared once shown.
+        const bool editorFocused = FormDB->EasyEditHost->hasFocus();
+        const bool gridFocused = FormDB->sxGridDBTableView->hasFocus();
+        std::vector<TDBError> errors = FormDB->DBConnection->Errors();
+        FormDB->DBConnection->ClearErrors();
+        TFormADOError dialog(std::move(errors), this);
+        Dialogs().ShowModal(dialog);
+        if (editorFocused)
+            FormDB->EasyEditHost->setFocus();
+        else if (gridFocused)
+            FormDB->sxGridDBTableView->setFocus();
+        return;
+    }
     const auto* ours = dynamic_cast<const Exception*>(&E);
     const std::string text = ours ? ours->Message() : std::string(E.what());
     MessageDlg(text, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbHelp}, 0);
@@ -1163,12 +1184,23 @@ std::vector<TDocumentForm*> TMain::Documents() const
 
 QWidget* TMain::ActiveDocumentForm(bool SkipDatabase) const
 {
-    (void)SkipDatabase;  // the database form comes with its panel
+    if (!SkipDatabase && FormDB && FormDB->EasyEditHost->hasFocus())
+        return FormDB;
     return FHost->ActiveDocument();
+}
+
+TFormDB& TMain::FormDBInstance() const
+{
+    if (!FormDB)
+        Abort();
+    return *FormDB;
 }
 
 TCustomEasyEdit& TMain::ActiveEditor(bool SkipDatabase) const
 {
+    // The SQL editor only while it has the focus.
+    if (!SkipDatabase && FormDB && FormDB->EasyEditHost->hasFocus())
+        return *FormDB->EasyEdit;
     if (auto* form = dynamic_cast<TDocumentForm*>(ActiveDocumentForm(SkipDatabase)))
         return form->MainEditor();
     Abort();
@@ -1313,6 +1345,7 @@ TRichEditorForm* TMain::CreateRichDocument(bool IsNew, const std::string& FileNa
     }
     TRichEditorForm* f = form.release();
     FHost->AddDocument(f, f->Caption());
+    AttachClipTextDrops(*f);
     f->SetModified(false);
     SetStatusText(4, f->EasyRichEdit->ReadOnly() ? "Read only" : "Writable");
     FWindowList.emplace_back(f);
