@@ -20,6 +20,8 @@
 
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QComboBox>
+#include <QLineEdit>
 #include <QTableView>
 #include <cstdio>
 

@@ -48,6 +48,12 @@ TFormEditText::~TFormEditText()
     FRoot.reset();
 }
 
+void TFormEditText::showEvent(QShowEvent* Event)
+{
+    TQtFixedForm::showEvent(Event);
+    PDRStorage->RestoreAll();
+}
+
 void TFormEditText::SetRtf(const std::string& Rtf)
 {
     TMemoryStream stream;

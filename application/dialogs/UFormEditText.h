@@ -30,6 +30,10 @@ public:
     // Keeps the dialog's place in the store, section "Edit Text".
     TPDRStorage* PDRStorage = nullptr;
 
+protected:
+    // Centred as every fixed form, then placed where the store says.
+    void showEvent(QShowEvent* Event) override;
+
 private:
     std::unique_ptr<TFormRoot> FRoot;
     std::unique_ptr<TEasyRichEdit> FEdit;

@@ -228,6 +228,26 @@ TEST_F(ClipText, RichViewsTakeSnippetsStillBold)
     EXPECT_NE(html.find("<b>boldword"), std::string::npos) << html;
 }
 
+TEST_F(ClipText, EditTextKeepsItsPlace)
+{
+    Start();
+    {
+        TFormEditText form;
+        form.show();
+        QCoreApplication::processEvents();
+        form.move(123, 77);
+        QCoreApplication::processEvents();
+        form.close();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_NE(StoreText().find("Edit Text"), std::string::npos);
+    TFormEditText again;
+    again.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.pos(), QPoint(123, 77));
+    again.close();
+}
+
 TEST_F(ClipText, MovesFollowTheItemUnderTheMouse)
 {
     Start();
