@@ -966,7 +966,9 @@ void TFormDB::FormActivate()
 
 void TFormDB::FormResize()
 {
-    if (height() > 150)
+    // The size worth keeping is the one the user gives the connected panel; the start-up layout
+    // of a disconnected one is not.
+    if (Connected() && height() > 150)
         if (TStrings* values = FMain.PDStringHolder->StringsByName("StoredValues"))
             values->SetValue("DBPartSize", std::to_string(height() + StoredHeightExtra(BarStyle())));
 }

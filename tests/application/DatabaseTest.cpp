@@ -344,10 +344,15 @@ TEST_F(Database, ConnectionNamesInTheFile)
 TEST_F(Database, PanelHeightsAndStoredPartSize)
 {
     Connection("Test", "Driver=QSQLITE;Database=" + DbFile);
-    Main = std::make_unique<TMain>();
-    Main->show();
+    Start();
     Main->uiBarManager->Style = TuiBarManagerStyle::bmsOffice11;
-    // The form 200 pixels high inside its dock.
+    Select("Test");
+    // A stored size that is no number keeps the panel as it is, and the connect completes.
+    Main->PDStringHolder->StringsByName("StoredValues")->SetValue("DBPartSize", "abc");
+    Act("Connect")->trigger();
+    EXPECT_TRUE(Form().Connected());
+    EXPECT_TRUE(Errors().empty());
+    // The connected form 200 pixels high inside its dock.
     QDockWidget* dock = Main->Host().Dock("uiDockPanelDatabase");
     for (int i = 0; i < 3 && Form().height() != 200; ++i) {
         Main->resizeDocks({dock}, {200 + dock->height() - Form().height()}, Qt::Vertical);
@@ -358,12 +363,6 @@ TEST_F(Database, PanelHeightsAndStoredPartSize)
     EXPECT_EQ(TFormDB::DisconnectedHeight(static_cast<int>(TuiBarManagerStyle::bmsStandard)), 30);
     EXPECT_EQ(TFormDB::DisconnectedHeight(static_cast<int>(TuiBarManagerStyle::bmsXP)), 55);
     EXPECT_EQ(TFormDB::DisconnectedHeight(static_cast<int>(TuiBarManagerStyle::bmsOffice11)), 50);
-    // A stored size that is no number keeps the panel as it is, and the connect completes.
-    Main->PDStringHolder->StringsByName("StoredValues")->SetValue("DBPartSize", "abc");
-    Select("Test");
-    Act("Connect")->trigger();
-    EXPECT_TRUE(Form().Connected());
-    EXPECT_TRUE(Errors().empty());
 }
 
 TEST_F(Database, SqlEditorIsTheActiveEditorOnlyWhileFocused)
