@@ -1,6 +1,6 @@
 # Shared by run.sh and test.sh: the Debian packages the program needs, installed when missing.
 PENDREL_RUN_PACKAGES="cmake ninja-build g++ qt6-base-dev libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc libjpeg62-turbo-dev libgtest-dev libgmock-dev libbenchmark-dev fonts-liberation2 xvfb xauth breeze-icon-theme libqt6svg6"
-PENDREL_TEST_PACKAGES="xxd dos2unix python3 clang libclang-rt-14-dev python3-pygments imagemagick libjpeg-turbo-progs libreoffice-calc-nogui python3-uno libqscintilla2-qt6-dev libkf5syntaxhighlighting-tools xdotool xclip pandoc unrtf libreoffice-writer-nogui python3-xlrd python3-xlwt python3-olefile gnumeric poppler-utils xdg-utils desktop-file-utils libfile-mimeinfo-perl shared-mime-info sqlite3"
+PENDREL_TEST_PACKAGES="xxd dos2unix python3 clang libclang-rt-14-dev python3-pygments imagemagick libjpeg-turbo-progs libreoffice-calc-nogui python3-uno libqscintilla2-qt6-dev libkf5syntaxhighlighting-tools xdotool xclip pandoc unrtf libreoffice-writer-nogui python3-xlrd python3-xlwt python3-olefile gnumeric poppler-utils xdg-utils desktop-file-utils libfile-mimeinfo-perl shared-mime-info sqlite3 postgresql libxml2-utils unixodbc libsqliteodbc"
 # Outside oracles from npm, pinned in tests/oracle/package.json.
 PENDREL_NODE_PACKAGES="nodejs npm"
 

@@ -26,6 +26,9 @@
 #include "application/storage/PDStringHolder.h"
 #include "application/UBarItems.h"
 #include "application/UEditorForm.h"
+#include "application/dialogs/UFormADOError.h"
+#include "application/panels/UFormDB.h"
+#include <QTableView>
 #include "application/PDRRichEdit.h"
 #include "application/UPrinting.h"
 #include "editor/render/EasyPages.h"
@@ -659,9 +662,8 @@ void TMain::CreateInventory()
     h.AddDock("uiDockPanelFileExplorer", "File Explorer", Qt::LeftDockWidgetArea, explorer.first);
     h.AddDock("uiDockPanelClipText", "Clip Text", Qt::LeftDockWidgetArea, clip.first);
     h.TabifyDocks("uiDockPanelFileExplorer", "uiDockPanelClipText");
-    auto* db = new QLabel;
-    db->setObjectName("FormDBPlaceholder");
-    h.AddDock("uiDockPanelDatabase", "Database", Qt::BottomDockWidgetArea, db);
+    FormDB = new TFormDB(*this);
+    h.AddDock("uiDockPanelDatabase", "Database", Qt::BottomDockWidgetArea, FormDB);
     h.Dock("uiDockPanelFileExplorer")->raise();
 
     h.SetupStatusPanels({{100, false, false, {StatusReady}},
@@ -929,6 +931,7 @@ void TMain::FormCreate()
     uiTreeViewTextMemory->LoadFromFile();
     FHost->Execute("GetSyntaxParsers");
     FHost->Execute("SetSyntaxParsers");
+    FormDB->FormCreate();
     SetStatusText(1, "Not connected");
     ApplyToolbarState(TDocumentKind::dkNone);
     LoadUserTools();
@@ -995,6 +998,8 @@ void TMain::FormCloseQuery(bool& CanClose)
         TIniFile ini(EditorIniName);
         ini.WriteString("EditorOptions", "SyntaxParser", FromQString(uiBarComboSyntaxParsers->currentText()));
     }
+    if (FormDB && FormDB->Connected())
+        FormDB->DisconnectExecute();
 }
 
 void TMain::FormClose()
@@ -1002,6 +1007,7 @@ void TMain::FormClose()
     for (TDocumentForm* form : Documents())
         RemoveDocument(*form);
     FHost->SaveLayout(CurrentUserStore(), RegistryKey + "\\Layout");
+    Guard([this] { FormDB->SaveState(); });
     Guard([this] { uiTreeViewTextMemory->SaveToFile(); });
 }
 
@@ -1160,7 +1166,8 @@ void TMain::RegFileTypesExecute()
 void TMain::ApplySettings()
 {
     LoadUserTools();
-    // User tools and the database editor come with their panels.
+    if (FormDB)
+        FormDB->ApplySettings();
     if (auto* form = dynamic_cast<TDocumentForm*>(ActiveDocumentForm(true)))
         if (TCustomEasyEdit* main = form->MainEditor())
             FHost->SetActionChecked(PageButtonAction(static_cast<int>(main->PageType())), true);
@@ -1173,6 +1180,20 @@ void TMain::ApplicationEventsException(const std::exception& E)
     while (QApplication::overrideCursor())
         QApplication::restoreOverrideCursor();
     FCursorPushed = false;
+    if (FormDB && FormDB->DBConnection && !FormDB->DBConnection->Errors().empty()) {
+        // The database's own errors, paged; the list is cleared once shown.
+        const bool editorFocused = FormDB->EasyEditHost->hasFocus();
+        const bool gridFocused = FormDB->sxGridDBTableView->hasFocus();
+        std::vector<TDBError> errors = FormDB->DBConnection->Errors();
+        FormDB->DBConnection->ClearErrors();
+        TFormADOError dialog(std::move(errors), this);
+        Dialogs().ShowModal(dialog);
+        if (editorFocused)
+            FormDB->EasyEditHost->setFocus();
+        else if (gridFocused)
+            FormDB->sxGridDBTableView->setFocus();
+        return;
+    }
     const auto* ours = dynamic_cast<const Exception*>(&E);
     const std::string text = ours ? ours->Message() : std::string(E.what());
     MessageDlg(text, TMsgDlgType::mtError, {TMsgDlgBtn::mbOK, TMsgDlgBtn::mbHelp}, 0);
@@ -1217,12 +1238,23 @@ std::vector<TDocumentForm*> TMain::Documents() const
 
 QWidget* TMain::ActiveDocumentForm(bool SkipDatabase) const
 {
-    (void)SkipDatabase;  // the database form comes with its panel
+    if (!SkipDatabase && FormDB && FormDB->EasyEditHost->hasFocus())
+        return FormDB;
     return FHost->ActiveDocument();
+}
+
+TFormDB& TMain::FormDBInstance() const
+{
+    if (!FormDB)
+        Abort();
+    return *FormDB;
 }
 
 TCustomEasyEdit& TMain::ActiveEditor(bool SkipDatabase) const
 {
+    // The SQL editor only while it has the focus.
+    if (!SkipDatabase && FormDB && FormDB->EasyEditHost->hasFocus())
+        return *FormDB->EasyEdit;
     if (auto* form = dynamic_cast<TDocumentForm*>(ActiveDocumentForm(SkipDatabase)))
         if (TCustomEasyEdit* main = form->MainEditor())
             return *main;
@@ -1364,6 +1396,7 @@ TRichEditorForm* TMain::CreateRichDocument(bool IsNew, const std::string& FileNa
     }
     TRichEditorForm* f = form.release();
     FHost->AddDocument(f, f->Caption());
+    AttachClipTextDrops(*f);
     f->SetModified(false);
     SetStatusText(4, f->EasyRichEdit->ReadOnly() ? "Read only" : "Writable");
     FWindowList.emplace_back(f);

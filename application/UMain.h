@@ -23,6 +23,7 @@ namespace pendrel {
 
 class TClipTextTree;
 class TFileExplorer;
+class TFormDB;
 class TRzSizePanel;
 class TCustomEasyEdit;
 class TCustomEasyRichEdit;
@@ -109,6 +110,10 @@ public:
     TMenuList* uiBarMRUFilesMenu = nullptr;
     TClipTextTree* uiTreeViewTextMemory = nullptr;
     TFileExplorer* FileExplorer = nullptr;
+    // The database form in its panel.
+    TFormDB* FormDB = nullptr;
+    // The database form; the silent abort when it does not exist.
+    TFormDB& FormDBInstance() const;
     TRzSizePanel* RzSizePanelShellTree = nullptr;
     // A named check button of the bars (nullptr when unknown).
     TuiBarButton* BarButton(const std::string& Name) const;
@@ -223,6 +228,7 @@ public:
     void OptionsExecute();
     // Lets Form's text views take snippets dropped from the Clip Text tree.
     void AttachClipTextDrops(TEditorForm& Form);
+    void AttachClipTextDrops(TRichEditorForm& Form);
     // The bar, status bar and docking look of the pressed style button.
     void ApplyStyle(int Style);
     // Style, explorer tree and view as the stored properties left them.

@@ -6,6 +6,7 @@
 #include "application/UEditorForm.h"
 #include "application/UFolding.h"
 #include "application/UQuickType.h"
+#include "application/panels/UFormDB.h"
 #include "application/storage/PDStringHolder.h"
 #include "editor/view/EasyEditor.h"
 #include "platform/AppShell.h"
@@ -96,7 +97,11 @@ void TMain::LoadSchemeCompanions(TEditorForm& Form, const std::string& File)
 
 void TMain::ApplicationEventsShortCut(uint16_t Key, TShiftState Shift, bool& Handled)
 {
-    // (The database panel's own short cuts come first once it exists.)
+    // The database panel's own short cuts come first.
+    if (FormDB && FormDB->TakeShortCut(Key, Shift)) {
+        Handled = true;
+        return;
+    }
     if (Shift == QuickTypeShift)
         Handled = QuickTypeInsert(Shift, Key);
 }

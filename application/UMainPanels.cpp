@@ -20,6 +20,8 @@
 #include "platform/qt/QtText.h"
 #include "platform/Services.h"
 #include "application/UEditorForm.h"
+#include "application/URichEditorForm.h"
+#include "editor/rich/EasyRichEdit.h"
 #include "editor/view/EasyEditor.h"
 #include "platform/qt/QtEditorHost.h"
 #include "platform/qt/QtGuard.h"
@@ -299,6 +301,16 @@ void TMain::AttachClipTextDrops(TEditorForm& Form)
         {Form.EasyEditHost, Form.EasyEdit}, {Form.EasyEditLeftHost, Form.EasyEditLeft}, {Form.EasyEditTopHost, Form.EasyEditTop}};
     for (const auto& [host, editor] : views)
         host->installEventFilter(new TClipTextDropFilter(*uiTreeViewTextMemory, *editor, host));
+}
+
+void TMain::AttachClipTextDrops(TRichEditorForm& Form)
+{
+    const std::pair<TQtEditorHost*, TCustomEasyEdit*> views[] = {{Form.EasyRichEditHost, Form.EasyRichEdit},
+                                                                 {Form.EasyRichEditLeftHost, Form.EasyRichEditLeft},
+                                                                 {Form.EasyRichEditTopHost, Form.EasyRichEditTop}};
+    for (const auto& [host, editor] : views)
+        if (host && editor)
+            host->installEventFilter(new TClipTextDropFilter(*uiTreeViewTextMemory, *editor, host));
 }
 
 } // namespace pendrel

@@ -438,7 +438,7 @@ void SyncFolder(const std::string& Dir)
 
 } // namespace
 
-TSafeFileStream::TSafeFileStream(const std::string& FileName)
+TSafeFileStream::TSafeFileStream(const std::string& FileName, bool Private) : FPrivate(Private)
 {
     FFileName = FileName;
     FTarget = FileName;
@@ -474,7 +474,7 @@ TSafeFileStream::TSafeFileStream(const std::string& FileName)
     std::string base = BaseName(FTarget).substr(0, 200);
     for (int attempt = 0; attempt < 100; ++attempt) {
         std::string name = (dir == "/" ? "" : dir) + "/." + base + "." + RandomSuffix() + ".tmp";
-        FHandle = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+        FHandle = ::open(name.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, FPrivate ? 0600 : 0666);
         if (FHandle >= 0) {
             FTempName = name;
             return;
@@ -513,7 +513,7 @@ void TSafeFileStream::Commit()
                 (void)::fchown(FHandle, static_cast<uid_t>(-1), st.st_gid);
         }
         // After the owner change, which clears set-id bits.
-        (void)::fchmod(FHandle, st.st_mode & 07777);
+        (void)::fchmod(FHandle, FPrivate ? 0600 : st.st_mode & 07777);
     }
     int fd = FHandle;
     FHandle = -1;
@@ -525,9 +525,9 @@ void TSafeFileStream::Commit()
     SyncFolder(DirName(FTarget));
 }
 
-void SafeSaveFile(const std::string& FileName, std::string_view Bytes)
+void SafeSaveFile(const std::string& FileName, std::string_view Bytes, bool Private)
 {
-    TSafeFileStream s(FileName);
+    TSafeFileStream s(FileName, Private);
     s.WriteBuffer(Bytes.data(), static_cast<int64_t>(Bytes.size()));
     s.Commit();
 }

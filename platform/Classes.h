@@ -173,7 +173,8 @@ protected:
 // EFCreateError "Cannot create file "%s": <reason>".
 class TSafeFileStream : public TFileStream {
 public:
-    explicit TSafeFileStream(const std::string& FileName);
+    // Private: the file is readable by its owner only (0600), a new one and an existing one alike.
+    explicit TSafeFileStream(const std::string& FileName, bool Private = false);
     ~TSafeFileStream() override;
     std::string ClassName() const override { return "TSafeFileStream"; }
     void Commit();
@@ -183,10 +184,11 @@ private:
     std::string FTarget;   // the file written in the end (a symlink resolved)
     std::string FTempName;
     bool FCommitted = false;
+    bool FPrivate = false;
 };
 
 // Writes Bytes to FileName through TSafeFileStream.
-void SafeSaveFile(const std::string& FileName, std::string_view Bytes);
+void SafeSaveFile(const std::string& FileName, std::string_view Bytes, bool Private = false);
 // Lets Writer fill a TSafeFileStream for FileName and commits it; an exception from
 // Writer (or the commit) leaves the target as it was and the temporary removed.
 void SafeSaveWith(const std::string& FileName, const std::function<void(TStream& Stream)>& Writer);

@@ -61,6 +61,17 @@ public:
     bool Connected() const;
     // Runs a statement that returns no rows; answers the rows affected (-1 when unknown).
     int Execute(const std::string& Sql);
+    // Runs a statement with "?" placeholders, each bound to a value (no value binds NULL); the
+    // values never become part of the statement's text. Answers the rows affected.
+    int ExecuteBound(const std::string& Sql, const std::vector<std::optional<std::string>>& Values);
+    // The driver of the open connection ("QSQLITE", "QPSQL", "QODBC"; empty when closed).
+    std::string DriverName() const;
+    // A table or column name quoted as the driver wants it.
+    std::string QuoteName(const std::string& Name) const;
+    // The columns of Table's primary key (empty when it has none or is unknown).
+    std::vector<std::string> PrimaryKey(const std::string& Table) const;
+    // The columns of Table (empty when it is unknown).
+    std::vector<std::string> Columns(const std::string& Table) const;
     // The errors of the last failed operation; cleared when an operation starts.
     const std::vector<TDBError>& Errors() const { return FErrors; }
     void ClearErrors() { FErrors.clear(); }

@@ -527,8 +527,9 @@ void TRegistryStore::Flush()
     std::string text = FormatStore(tree);
     if (!stamp.Exists || text != old) {
         if (!clean && stamp.Exists)
-            SafeSaveFile(FFileName + ".bak", old);  // what the reader skipped is kept there
-        SafeSaveFile(FFileName, text);
+            SafeSaveFile(FFileName + ".bak", old, true);  // what the reader skipped is kept there
+        // The store may hold saved passwords: its owner alone reads it.
+        SafeSaveFile(FFileName, text, true);
     }
     FTree = std::move(tree);
     FPending.clear();

@@ -68,6 +68,8 @@ const char* DialogKindName(TDialogKind Kind)
         return "PrintDialog";
     case TDialogKind::dkShowModal:
         return "ShowModal";
+    case TDialogKind::dkPasswordQuery:
+        return "PasswordQuery";
     }
     return "?";
 }
@@ -141,6 +143,14 @@ TScriptedDialogs& TScriptedDialogs::AnswerInputQuery(std::string Value)
 }
 
 TScriptedDialogs& TScriptedDialogs::CancelInputQuery() { return Cancel(TDialogKind::dkInputQuery); }
+
+TScriptedDialogs& TScriptedDialogs::AnswerPasswordQuery(std::string Password)
+{
+    TDialogAnswer a;
+    a.Kind = TDialogKind::dkPasswordQuery;
+    a.Value = std::move(Password);
+    return Answer(std::move(a));
+}
 
 TScriptedDialogs& TScriptedDialogs::AnswerOpenDialog(std::vector<std::string> Files, int FilterIndex)
 {
@@ -266,6 +276,19 @@ bool TScriptedDialogs::InputQuery(const std::string& Caption, const std::string&
     if (!answer.Accept)
         return false;
     Value = std::move(answer.Value);
+    return true;
+}
+
+bool TScriptedDialogs::PasswordQuery(const std::string& Caption, const std::string& User, std::string& Password)
+{
+    TDialogCall call;
+    call.Kind = TDialogKind::dkPasswordQuery;
+    call.Caption = Caption;
+    call.Text = User;
+    TDialogAnswer answer = Take(std::move(call));
+    if (!answer.Accept)
+        return false;
+    Password = std::move(answer.Value);
     return true;
 }
 

@@ -11,7 +11,7 @@
 
 namespace pendrel {
 
-enum class TDialogKind { dkMessageDlg, dkShowMessage, dkInputQuery, dkOpenDialog, dkSaveDialog, dkFontDialog, dkColorDialog, dkShowModal, dkPrintDialog };
+enum class TDialogKind { dkMessageDlg, dkShowMessage, dkInputQuery, dkOpenDialog, dkSaveDialog, dkFontDialog, dkColorDialog, dkShowModal, dkPrintDialog, dkPasswordQuery };
 
 // The name of a kind, as failure reports give it ("MessageDlg", "OpenDialog", ...).
 const char* DialogKindName(TDialogKind Kind);
@@ -83,6 +83,8 @@ public:
     TScriptedDialogs& AnswerShowMessage();
     TScriptedDialogs& AnswerInputQuery(std::string Value);
     TScriptedDialogs& CancelInputQuery();
+    // The password typed into the next password query (the call records the user, never a password).
+    TScriptedDialogs& AnswerPasswordQuery(std::string Password);
     TScriptedDialogs& AnswerOpenDialog(std::vector<std::string> Files, int FilterIndex = 0);
     TScriptedDialogs& AnswerSaveDialog(std::string FileName, int FilterIndex = 0);
     TScriptedDialogs& AnswerFontDialog(TFontDialogParams Font);
@@ -108,6 +110,7 @@ public:
     int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) override;
     void ShowMessage(const std::string& Msg) override;
     bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) override;
+    bool PasswordQuery(const std::string& Caption, const std::string& User, std::string& Password) override;
     bool OpenDialog(TFileDialogParams& Params) override;
     bool SaveDialog(TFileDialogParams& Params) override;
     bool FontDialog(TFontDialogParams& Params) override;

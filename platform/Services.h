@@ -75,6 +75,11 @@ public:
     virtual int MessageDlg(const std::string& Msg, TMsgDlgType DlgType, TMsgDlgButtons Buttons, int HelpCtx) = 0;
     virtual void ShowMessage(const std::string& Msg) = 0;
     virtual bool InputQuery(const std::string& Caption, const std::string& Prompt, std::string& Value) = 0;
+    // Asks for the password of User, echo off. The answer is never recorded or logged.
+    virtual bool PasswordQuery(const std::string& Caption, const std::string& User, std::string& Password)
+    {
+        return false;
+    }
     virtual bool OpenDialog(TFileDialogParams& Params) = 0;
     virtual bool SaveDialog(TFileDialogParams& Params) = 0;
     virtual bool FontDialog(TFontDialogParams& Params) = 0;

@@ -3,6 +3,8 @@
 
 #include <QPushButton>
 
+#include "application/storage/PDRApplicationUtils.h"
+#include "application/storage/PDRPlacement.h"
 #include "editor/convert/EasyConverters.h"
 #include "editor/convert/EasyRtfExport.h"
 #include "editor/convert/EasyRtfImport.h"
@@ -29,12 +31,27 @@ TFormEditText::TFormEditText(QWidget* Parent)
     SetDefaultButton(BitBtnOk);
     SetCancelButton(BitBtnCancel);
     SetActiveControl(EasyRichEditHost);
+    FRoot = std::make_unique<TFormRoot>(this, "TFormEditText");
+    FRoot->SetName("FormEditText");
+    PDRStorage = FRoot->Own(std::make_unique<TPDRStorage>(FRoot.get()));
+    PDRStorage->SetName("PDRStorage");
+    PDRStorage->SetIniFileName("Software\\Pendrel Software\\Pendrel Editor\\Stored Properties");
+    PDRStorage->SetIniSection("Edit Text");
+    PDRStorage->SetUseRegistry(true);
+    FRoot->Loaded();
 }
 
 TFormEditText::~TFormEditText()
 {
     FEdit->SetHost(nullptr);
     EasyRichEditHost->SetClient(nullptr);
+    FRoot.reset();
+}
+
+void TFormEditText::showEvent(QShowEvent* Event)
+{
+    TQtFixedForm::showEvent(Event);
+    PDRStorage->RestoreAll();
 }
 
 void TFormEditText::SetRtf(const std::string& Rtf)

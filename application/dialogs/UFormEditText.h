@@ -11,6 +11,8 @@ class QPushButton;
 namespace pendrel {
 
 class TEasyRichEdit;
+class TFormRoot;
+class TPDRStorage;
 class TQtEditorHost;
 
 class TFormEditText : public TQtFixedForm {
@@ -25,8 +27,15 @@ public:
     TQtEditorHost* EasyRichEditHost = nullptr;
     QPushButton* BitBtnOk = nullptr;
     QPushButton* BitBtnCancel = nullptr;
+    // Keeps the dialog's place in the store, section "Edit Text".
+    TPDRStorage* PDRStorage = nullptr;
+
+protected:
+    // Centred as every fixed form, then placed where the store says.
+    void showEvent(QShowEvent* Event) override;
 
 private:
+    std::unique_ptr<TFormRoot> FRoot;
     std::unique_ptr<TEasyRichEdit> FEdit;
 };
 

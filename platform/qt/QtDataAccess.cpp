@@ -2,6 +2,8 @@
 #include "platform/DataAccess.h"
 
 #include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QSqlIndex>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -133,6 +135,59 @@ int TDBConnection::Execute(const std::string& Sql)
         throw EDatabaseError(FErrors.back().Text);
     }
     return query.numRowsAffected();
+}
+
+int TDBConnection::ExecuteBound(const std::string& Sql, const std::vector<std::optional<std::string>>& Values)
+{
+    FErrors.clear();
+    if (!Connected())
+        Fail("Not connected");
+    QSqlQuery query(FImpl->Db);
+    if (!query.prepare(ToQString(Sql))) {
+        FErrors.push_back(ErrorOf(query.lastError()));
+        throw EDatabaseError(FErrors.back().Text);
+    }
+    for (const std::optional<std::string>& v : Values)
+        query.addBindValue(v ? QVariant(ToQString(*v)) : QVariant());
+    if (!query.exec()) {
+        FErrors.push_back(ErrorOf(query.lastError()));
+        throw EDatabaseError(FErrors.back().Text);
+    }
+    return query.numRowsAffected();
+}
+
+std::string TDBConnection::DriverName() const
+{
+    return Connected() ? FImpl->Db.driverName().toStdString() : std::string();
+}
+
+std::string TDBConnection::QuoteName(const std::string& Name) const
+{
+    if (!Connected())
+        return "\"" + Name + "\"";
+    return FromQString(FImpl->Db.driver()->escapeIdentifier(ToQString(Name), QSqlDriver::FieldName));
+}
+
+std::vector<std::string> TDBConnection::PrimaryKey(const std::string& Table) const
+{
+    std::vector<std::string> result;
+    if (!Connected())
+        return result;
+    const QSqlIndex index = FImpl->Db.primaryIndex(ToQString(Table));
+    for (int i = 0; i < index.count(); ++i)
+        result.push_back(FromQString(index.fieldName(i)));
+    return result;
+}
+
+std::vector<std::string> TDBConnection::Columns(const std::string& Table) const
+{
+    std::vector<std::string> result;
+    if (!Connected())
+        return result;
+    const QSqlRecord record = FImpl->Db.record(ToQString(Table));
+    for (int i = 0; i < record.count(); ++i)
+        result.push_back(FromQString(record.fieldName(i)));
+    return result;
 }
 
 TDBDataSet::TDBDataSet(TDBConnection& Connection) : FConnection(Connection) {}

@@ -315,6 +315,22 @@ public:
         return true;
     }
 
+    bool PasswordQuery(const std::string& Caption, const std::string& User, std::string& Password) override
+    {
+        const TFocusReturn focusReturn;
+        QInputDialog dialog(DialogParent());
+        dialog.setInputMode(QInputDialog::TextInput);
+        dialog.setTextEchoMode(QLineEdit::Password);
+        dialog.setWindowTitle(ToQString(Caption));
+        dialog.setLabelText(User.empty() ? QStringLiteral("Password :")
+                                         : QStringLiteral("Password for %1 :").arg(ToQString(User)));
+        MakeLabelsPlain(dialog);
+        if (dialog.exec() != QDialog::Accepted)
+            return false;
+        Password = FromQString(dialog.textValue());
+        return true;
+    }
+
     bool OpenDialog(TFileDialogParams& Params) override { return RunFileDialog(Params, false); }
     bool SaveDialog(TFileDialogParams& Params) override { return RunFileDialog(Params, true); }
 

@@ -9,6 +9,8 @@
 #include "application/dialogs/UFormEditText.h"
 #include "application/panels/ClipTextStore.h"
 #include "application/panels/UClipText.h"
+#include "editor/convert/EasyConverters.h"
+#include "editor/convert/EasyRtfExport.h"
 #include "editor/rich/EasyRichEdit.h"
 
 namespace pendrel::apptest {
@@ -187,6 +189,63 @@ TEST_F(ClipText, DropFromTheTreeInsertsAtTheMouseOnlyFromOurTree)
     dst.EasyEdit->SetCaretPos(TPoint{4, 1});
     Tree().InsertSnippet(*dst.EasyEdit, TClipTextTree::Content(Tree().topLevelItem(0)));
     EXPECT_EQ(dst.EasyEdit->Lines()[1], "linexyz two");
+}
+
+TEST_F(ClipText, RichViewsTakeSnippetsStillBold)
+{
+    Start();
+    Main->CreateDocument(true, "", true, false);
+    TRichEditorForm* rich = RichActive();
+    ASSERT_NE(rich, nullptr);
+    // Every view of the rich document has the drop filter.
+    for (QWidget* host : {static_cast<QWidget*>(rich->EasyRichEditHost), static_cast<QWidget*>(rich->EasyRichEditLeftHost),
+                          static_cast<QWidget*>(rich->EasyRichEditTopHost)}) {
+        bool found = false;
+        for (QObject* child : host->children())
+            found = found || dynamic_cast<TClipTextDropFilter*>(child) != nullptr;
+        EXPECT_TRUE(found);
+    }
+    const std::string content = RtfToClipContent("{\\rtf1\\ansi{\\fonttbl{\\f0 Arial;}}\\f0 plain {\\b boldword}\\par}");
+    Tree().InsertSnippet(*rich->EasyRichEdit, content);
+    TMemoryStream stream;
+    rich->EasyRichEdit->ExportToStream(stream, false, TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"));
+    const std::string rtf = stream.DataString();
+    EXPECT_NE(rtf.find("boldword"), std::string::npos);
+    if (std::system("command -v unrtf >/dev/null 2>&1") != 0) {
+        std::cout << "unrtf is not installed: the bold run is not checked by it\n";
+        return;
+    }
+    const std::string file = Dir + "/snippet.rtf";
+    WriteAll(file, rtf);
+    std::string html;
+    if (FILE* p = ::popen(("unrtf --html '" + file + "' 2>/dev/null").c_str(), "r")) {
+        char buf[4096];
+        size_t n = 0;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0)
+            html.append(buf, n);
+        ::pclose(p);
+    }
+    EXPECT_NE(html.find("<b>boldword"), std::string::npos) << html;
+}
+
+TEST_F(ClipText, EditTextKeepsItsPlace)
+{
+    Start();
+    {
+        TFormEditText form;
+        form.show();
+        QCoreApplication::processEvents();
+        form.move(123, 77);
+        QCoreApplication::processEvents();
+        form.close();
+        QCoreApplication::processEvents();
+    }
+    EXPECT_NE(StoreText().find("Edit Text"), std::string::npos);
+    TFormEditText again;
+    again.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.pos(), QPoint(123, 77));
+    again.close();
 }
 
 TEST_F(ClipText, MovesFollowTheItemUnderTheMouse)
