@@ -1119,7 +1119,7 @@ void PrintActiveText(TMain& Main, bool Preview)
     auto* rich = dynamic_cast<TRichEditorForm*>(form);
     if (!form || (!rich && !dynamic_cast<TEditorForm*>(form)))
         return;  // nothing to print
-    TCustomEasyEdit& editor = form->MainEditor();
+    TCustomEasyEdit& editor = *form->MainEditor();  // text and rich forms always have one
     {
         // Rich text as its own RTF; a text as RTF too, so the printout keeps the highlighting colours and fonts.
         TMemoryStream stream;

@@ -377,7 +377,7 @@ TEST_F(Database, SqlEditorIsTheActiveEditorOnlyWhileFocused)
     EXPECT_EQ(&Main->ActiveEditor(false), Form().EasyEdit);
     Active()->EasyEditHost->setFocus();
     QCoreApplication::processEvents();
-    EXPECT_EQ(&Main->ActiveEditor(false), &Active()->MainEditor());
+    EXPECT_EQ(&Main->ActiveEditor(false), Active()->MainEditor());
     Active()->EasyEdit->Lines().SetText("abc");
     Active()->EasyEdit->SetSelText("x");
     const std::string typed = Active()->EasyEdit->Lines().GetText();
