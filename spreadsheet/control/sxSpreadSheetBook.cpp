@@ -72,6 +72,11 @@ std::unique_ptr<TsxSSFormulasCache> TsxCustomSpreadSheetBook::GetFormulasCacheCl
     return std::make_unique<TsxSSFormulasCache>(*this);
 }
 
+std::unique_ptr<TsxSSHeader> TsxCustomSpreadSheetBook::GetHeaderClass(TsxSSDataStorage& Sheet, int DefaultSize, int Kind)
+{
+    return std::make_unique<TsxSSHeader>(&Sheet, DefaultSize, Kind);
+}
+
 std::unique_ptr<TsxSpreadSheetHistory> TsxCustomSpreadSheetBook::GetHistoryClass()
 {
     return std::make_unique<TsxSpreadSheetHistory>(this);
