@@ -141,16 +141,16 @@ void THeadlessClipboard::SetImageOnly()
     HasImage = true;
 }
 
-void THeadlessClipboard::SetTextAndFormats(const std::string& AText, const std::vector<TClipboardFormat>& AFormats)
+void THeadlessClipboard::SetTextAndFormats(std::string AText, std::vector<TClipboardFormat> AFormats)
 {
-    Text = AText;
+    Text = std::move(AText);
     Marker.reset();
     Formats.clear();
-    for (const TClipboardFormat& f : AFormats) {
+    for (TClipboardFormat& f : AFormats) {
         if (f.MimeType == EditorBlockMimeType)
-            Marker = f.Bytes;
+            Marker = std::move(f.Bytes);
         else
-            Formats[f.MimeType] = f.Bytes;
+            Formats[f.MimeType] = std::move(f.Bytes);
     }
     HasImage = false;
     ++WriteCount;

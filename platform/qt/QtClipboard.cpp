@@ -77,7 +77,7 @@ public:
         if (QClipboard* c = Board())
             c->clear();
     }
-    void SetTextAndFormats(const std::string& Text, const std::vector<TClipboardFormat>& Formats) override
+    void SetTextAndFormats(std::string Text, std::vector<TClipboardFormat> Formats) override
     {
         QClipboard* c = Board();
         if (!c)

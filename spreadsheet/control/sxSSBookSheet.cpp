@@ -358,14 +358,15 @@ void TsxSSBookSheet::Copy(const TRect& R, bool Cut)
         for (int c = A.Left; c <= A.Right; ++c) {
             if (c > A.Left)
                 Text += '\t';
-            Text += FStorage->GetCellRec(c, r).Text;
+            if (const TsxSSCellRec* Rec = FStorage->RecordAt(c, r))
+                Text += Rec->Text;
         }
         Text += "\r\n";
     }
     std::string Data;
     FOwner.CopyOwnFormat(*this, A, Data);
     Data += "\r\n";
-    SSClipboard().SetOwnDataAndText(std::move(Data), Text);
+    SSClipboard().SetOwnDataAndText(std::move(Data), std::move(Text));
     if (Cut) {
         THistoryGroup Group(FOwner.HistoryLink(), "Cut cells");
         FStorage->ClearCells(A, false);

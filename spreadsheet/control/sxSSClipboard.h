@@ -56,7 +56,7 @@ bool SSReadClipCell(const std::string& Data, std::pair<uint32_t, uint32_t> Recor
 class TsxSSClipboard {
 public:
     // Replaces the clipboard's content; the block gets its one 0 byte.
-    void SetOwnDataAndText(std::string Data, const std::string& Text);
+    void SetOwnDataAndText(std::string Data, std::string Text);
     // The private block, empty when absent.
     std::string GetOwnData() const;
     // The text in the program's code page.
