@@ -8,6 +8,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <filesystem>
@@ -33,6 +34,14 @@ namespace fs = std::filesystem;
 
 using Clock = std::chrono::steady_clock;
 double Ms(Clock::time_point A, Clock::time_point B) { return std::chrono::duration<double, std::milli>(B - A).count(); }
+// The thread's processor time in ms (page faults included): on a loaded machine the wall time also holds
+// the time spent waiting for a processor.
+double CpuMs()
+{
+    timespec T{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &T);
+    return static_cast<double>(T.tv_sec) * 1e3 + static_cast<double>(T.tv_nsec) / 1e6;
+}
 size_t HeapInUse() { return mallinfo2().uordblks; }
 
 struct ClipboardScope {
@@ -146,17 +155,21 @@ void BM_Book_Sort100k(benchmark::State& State)
         Book.EndUpdate();
     }
     Book.History().Clear();
-    double SortMs = 0, UndoMs = 0, BytesPerCell = 0;
+    double SortMs = 0, UndoMs = 0, SortCpu = 0, UndoCpu = 0, BytesPerCell = 0;
     for (auto _ : State) {
         const size_t Before = HeapInUse();
+        const double C0 = CpuMs();
         const auto T0 = Clock::now();
         Sheet.Sort({0, 0, 3, Rows - 1}, {TsxSSSortDirection::sdAscending, TsxSSSortDirection::sdDescending});
         const auto T1 = Clock::now();
+        const double C1 = CpuMs();
         const size_t After = HeapInUse();
         Book.History().Undo(1);
         const auto T2 = Clock::now();
         SortMs = Ms(T0, T1);
         UndoMs = Ms(T1, T2);
+        SortCpu = C1 - C0;
+        UndoCpu = CpuMs() - C1;
         const double Cells = 4.0 * Rows;
         BytesPerCell = (static_cast<double>(After) - static_cast<double>(Before) - static_cast<double>(TextBytes)) / Cells;
         Book.History().Clear();
@@ -164,6 +177,8 @@ void BM_Book_Sort100k(benchmark::State& State)
     OurSortMs = SortMs;
     State.counters["sort_ms"] = SortMs;
     State.counters["undo_ms"] = UndoMs;
+    State.counters["sort_cpu_ms"] = SortCpu;
+    State.counters["undo_cpu_ms"] = UndoCpu;
     State.counters["history_bytes_per_cell"] = BytesPerCell;
 }
 BENCHMARK(BM_Book_Sort100k)->Unit(benchmark::kMillisecond)->Iterations(3);
@@ -247,20 +262,27 @@ void BM_Book_CopyPaste1M(benchmark::State& State)
     }
     Book.History().Clear();
     Book.SetActivePage(1);
-    double CopyMs = 0, PasteMs = 0;
+    double CopyMs = 0, PasteMs = 0, CopyCpu = 0, PasteCpu = 0;
     for (auto _ : State) {
+        const double C0 = CpuMs();
         const auto T0 = Clock::now();
         Sheet.Copy({0, 0, Cols - 1, Rows - 1}, false);
         const auto T1 = Clock::now();
+        const double C1 = CpuMs();
         Book.Pages(1).Paste({2, 3, 2, 3});
         const auto T2 = Clock::now();
+        const double C2 = CpuMs();
         CopyMs = Ms(T0, T1);
         PasteMs = Ms(T1, T2);
+        CopyCpu = C1 - C0;
+        PasteCpu = C2 - C1;
     }
     OurCopyMs = CopyMs;
     OurPasteMs = PasteMs;
     State.counters["copy_ms"] = CopyMs;
     State.counters["paste_ms"] = PasteMs;
+    State.counters["copy_cpu_ms"] = CopyCpu;
+    State.counters["paste_cpu_ms"] = PasteCpu;
     State.counters["block_mb"] = static_cast<double>(SSClipboard().GetOwnData().size()) / 1e6;
 }
 BENCHMARK(BM_Book_CopyPaste1M)->Unit(benchmark::kMillisecond)->Iterations(1);

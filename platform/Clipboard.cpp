@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <charconv>
 
+#include "platform/LargeBuffers.h"
 #include "platform/qt/QtClipboard.h"
 
 namespace pendrel {
@@ -179,6 +180,18 @@ std::string THeadlessClipboard::GetFormat(std::string_view MimeType) const
         return Marker.value_or(std::string());
     const auto it = Formats.find(MimeType);
     return it == Formats.end() ? std::string() : it->second;
+}
+
+void THeadlessClipboard::GetFormatInto(std::string_view MimeType, std::string& Into) const
+{
+    const auto it = Formats.find(MimeType);
+    if (MimeType == EditorBlockMimeType || it == Formats.end()) {
+        Into = GetFormat(MimeType);
+        return;
+    }
+    Into.clear();
+    ReserveLargeString(Into, it->second.size());
+    Into.assign(it->second);
 }
 
 } // namespace pendrel

@@ -53,6 +53,8 @@ public:
     virtual bool HasFormat(std::string_view MimeType) const = 0;
     // The bytes of a MIME type, empty when absent.
     virtual std::string GetFormat(std::string_view MimeType) const = 0;
+    // The same bytes into Into, whose buffer is readied for a large block first (empty when absent).
+    virtual void GetFormatInto(std::string_view MimeType, std::string& Into) const { Into = GetFormat(MimeType); }
     // True with the block mode when the text was copied by an editor of this process.
     bool IsOwnText(uint8_t& Mode) const;
 
@@ -81,6 +83,7 @@ public:
     void SetTextAndFormats(std::string Text, std::vector<TClipboardFormat> Formats) override;
     bool HasFormat(std::string_view MimeType) const override;
     std::string GetFormat(std::string_view MimeType) const override;
+    void GetFormatInto(std::string_view MimeType, std::string& Into) const override;
     // Another program put only an image on the clipboard.
     void SetImageOnly();
     // Another program offered only these formats, without text.

@@ -5,6 +5,7 @@
 #include <unordered_map>
 
 #include "platform/Clipboard.h"
+#include "platform/LargeBuffers.h"
 #include "spreadsheet/data/sxSSUtils.h"
 #include "spreadsheet/formula/sxSSFormulasCache.h"
 #include "spreadsheet/view/sxSSFontService.h"
@@ -62,6 +63,7 @@ TsxSSColor ColorOr(uint16_t C, TsxSSColor Default) { return C <= sxColorAuto ? C
 bool ReadCell(TByteCursor& In, const TsxSSTokenContext& Context, TsxSSClipCell& Cell)
 {
     TsxSSStyleRecord& S = Cell.Style;
+    const size_t Start = In.N;
     const uint16_t Format = In.Get<uint16_t>();
     S.Format = static_cast<TxlsDataFormat>(IsValidFormatIndex(Format) ? Format : 0);
     const uint8_t H = In.Get<uint8_t>(), V = In.Get<uint8_t>();
@@ -90,6 +92,7 @@ bool ReadCell(TByteCursor& In, const TsxSSTokenContext& Context, TsxSSClipCell& 
         E.Color = ColorOr(In.Get<uint16_t>(), sxColorAuto);
     }
     S.Flags = In.Get<uint8_t>() & (sfLocked | sfMerged);
+    Cell.StyleBytes = In.Fail ? 0 : Start - In.N;
     Cell.ValueType = In.Get<uint8_t>();
     switch (Cell.ValueType) {
     case vtNumber: Cell.Number = In.Get<double>(); break;
@@ -259,7 +262,7 @@ std::string SSWriteClipBlock(const TsxSSDataStorage& Storage, const TRect& Sourc
                 if (const TsxSSFormulaRec* F = Formulas->Record(R.FormulaHandle()))
                     Size += F->Tokens.size();
         }
-    Out.reserve(Size);
+    ReserveLargeString(Out, Size);
     for (int c = Source.Left; c <= Source.Right; ++c)
         for (int r = Source.Top; r <= Source.Bottom; ++r) {
             const TsxSSCellRec* Rec = Storage.RecordAt(c, r);
@@ -350,7 +353,12 @@ void TsxSSClipboard::SetOwnDataAndText(std::string Data, std::string Text)
     Clipboard().SetTextAndFormats(std::move(Text), std::move(Formats));
 }
 
-std::string TsxSSClipboard::GetOwnData() const { return Clipboard().GetFormat(SSClipboardMimeType); }
+std::string TsxSSClipboard::GetOwnData() const
+{
+    std::string Data;
+    Clipboard().GetFormatInto(SSClipboardMimeType, Data);
+    return Data;
+}
 
 std::string TsxSSClipboard::GetText() const { return Clipboard().GetText(); }
 

@@ -21,6 +21,7 @@ class TsxSSFormulasCache;
 // One cell of a block as read: its style and its value.
 struct TsxSSClipCell {
     bool Empty = true;  // a record of length 0
+    size_t StyleBytes = 0;  // the length of the style part (up to the flags) at the record's start
     TsxSSStyleRecord Style;
     std::string FontName;
     TsxSSColor FontColor = sxColorAuto;
