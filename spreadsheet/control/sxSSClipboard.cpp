@@ -294,8 +294,12 @@ bool SSReadClipBlock(const std::string& Data, const TsxSSTokenContext& Context, 
         TRect M;
         M.Left = In.Get<int32_t>();
         M.Top = In.Get<int32_t>();
-        M.Right = In.Get<int32_t>() - 1;
-        M.Bottom = In.Get<int32_t>() - 1;
+        // Right and bottom are exclusive: below 1 they end no range (and taking 1 off must not overflow).
+        const int32_t EndCol = In.Get<int32_t>(), EndRow = In.Get<int32_t>();
+        if (EndCol < 1 || EndRow < 1)
+            return false;
+        M.Right = EndCol - 1;
+        M.Bottom = EndRow - 1;
         if (M.Left < 0 || M.Left > M.Right || M.Right > MaxCol || M.Top < 0 || M.Top > M.Bottom || M.Bottom > MaxRow)
             return false;
         M.Left = std::max(M.Left, S.Left);
