@@ -1,4 +1,4 @@
-// Benchmarks of the XLS writer and reader on a generated million-cell workbook, beside outside peers.
+// Benchmarks of saving and loading a generated million-cell workbook through the workbook control, beside outside peers.
 #include <benchmark/benchmark.h>
 
 #include <unistd.h>
@@ -9,9 +9,9 @@
 #include <fstream>
 #include <string>
 
-#include "spreadsheet/file/sxExcelReader.h"
-#include "spreadsheet/file/sxExcelWriter.h"
-#include "tests/spreadsheet/FormulaFixture.h"
+#include "platform/Classes.h"
+#include "platform/EditorHost.h"
+#include "spreadsheet/control/sxSpreadSheetBook.h"
 
 using namespace pendrel;
 
@@ -22,21 +22,29 @@ namespace fs = std::filesystem;
 constexpr int kCols = 20, kRows = 50000;
 constexpr double kCells = double(kCols) * kRows;
 
-// 20 x 50,000 cells: integers, doubles, short texts, 1 % long texts, 5 % formulas, 16 styles, 100 merges.
-test::FormulaBook& SourceBook()
+THeadlessHost& Host()
 {
-    static test::FormulaBook* Book = [] {
-        auto* B = new test::FormulaBook(1);
-        TsxSSDataStorage& S = B->Page(0);
-        B->Cache->Lock(true);
+    static THeadlessHost* H = new THeadlessHost(800, 600);
+    return *H;
+}
+
+// 20 x 50,000 cells: integers, doubles, short texts, 1 % long texts, 5 % formulas, 16 styles, 100 merges.
+TsxSpreadSheetBook& SourceBook()
+{
+    static TsxSpreadSheetBook* Book = [] {
+        auto* B = new TsxSpreadSheetBook(Host());
+        TsxSSDataStorage& S = B->Pages(0).Storage();
+        TUpdateGuard<TsxSpreadSheetHistory> Quiet(B->History());
+        B->BeginUpdate();
+        TsxSSStyleCache& Cache = B->Styles();
         std::vector<TsxSSStyleRecord*> Styles;
         for (int i = 0; i < 16; ++i) {
-            TsxSSStyleRecord R = *B->Styles->Record0();
+            TsxSSStyleRecord R = *Cache.Record0();
             R.Format = static_cast<TxlsDataFormat>(i % 4 == 0 ? 0 : i % 4 == 1 ? 2 : i % 4 == 2 ? 10 : 14);
             R.FillStyle = TsxSSFillStyle::fsSolid;
             R.Background = static_cast<TsxSSColor>(i < 8 ? 56 : i);
-            R.Font = B->Styles->GetFont("Arial", static_cast<uint8_t>(i % 2), static_cast<TsxSSColor>(57), 10 + i % 3, 1);
-            Styles.push_back(B->Styles->FindOrAdd(R));
+            R.Font = Cache.GetFont("Arial", static_cast<uint8_t>(i % 2), static_cast<TsxSSColor>(57), 10 + i % 3, 1);
+            Styles.push_back(Cache.FindOrAdd(R));
         }
         uint32_t X = 12345;
         for (int c = 0; c < kCols; ++c)
@@ -58,27 +66,18 @@ test::FormulaBook& SourceBook()
             }
         for (int m = 0; m < 100; ++m)
             S.SetMergedState(Rect(0, kRows + 2 * m, 3, kRows + 2 * m), true);
-        B->Cache->Lock(false);
+        B->EndUpdate();
+        B->History().Clear();
         return B;
     }();
     return *Book;
-}
-
-TsxSSBookImage ImageOf(test::FormulaBook& B)
-{
-    TsxSSBookImage I;
-    I.Pages.push_back({&B.Page(0), B.Captions[0], true, false});
-    I.Palette = B.Pal;
-    I.Formulas = B.Cache.get();
-    I.DefaultStyle = B.Styles->Record0();
-    return I;
 }
 
 const std::string& WrittenFile()
 {
     static const std::string File = [] {
         TMemoryStream M;
-        SaveBookToStream(M, ImageOf(SourceBook()));
+        SourceBook().SaveToStream(M);
         return M.DataString().substr(0, static_cast<size_t>(M.Position()));
     }();
     return File;
@@ -112,13 +111,12 @@ const std::string OracleDir = std::string(PENDREL_SOURCE_DIR) + "/tests/oracle";
 
 void BM_Xls_Write1M(benchmark::State& State)
 {
-    test::FormulaBook& Book = SourceBook();
-    const TsxSSBookImage Image = ImageOf(Book);
+    TsxSpreadSheetBook& Book = SourceBook();
     double Seconds = 0;
     for (auto _ : State) {
         const auto T0 = std::chrono::steady_clock::now();
         TMemoryStream M;
-        SaveBookToStream(M, Image);
+        Book.SaveToStream(M);
         benchmark::DoNotOptimize(M.Memory());
         Seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
     }
@@ -148,19 +146,19 @@ void BM_Xls_Read1M(benchmark::State& State)
     double Seconds = 0;
     for (auto _ : State) {
         const auto T0 = std::chrono::steady_clock::now();
-        auto Book = std::make_unique<test::FormulaBook>(0);
+        auto Book = std::make_unique<TsxSpreadSheetBook>(Host());
         {
             TMemoryStream M;
             M.WriteString(File);
             M.SetPosition(0);
-            TsxExcelFileReader R(*Book);
-            if (!R.AssignStream(M)) {
-                State.SkipWithError("container refused");
+            try {
+                Book->LoadFromStream(M);
+            } catch (const std::exception& E) {
+                State.SkipWithError(E.what());
                 return;
             }
-            R.OpenStream();
         }
-        benchmark::DoNotOptimize(Book->Page(0).RecordCount());
+        benchmark::DoNotOptimize(Book->Pages(0).Storage().RecordCount());
         Seconds += std::chrono::duration<double>(std::chrono::steady_clock::now() - T0).count();
         State.PauseTiming();  // the book's teardown is not reading
         Book.reset();

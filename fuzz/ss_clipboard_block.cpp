@@ -38,13 +38,25 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         return true;
     }();
     (void)Installed;
-    THeadlessHost Host(400, 300);
-    TsxSpreadSheetBook Book(Host);
-    Book.SetPageCount(2);
+    // One book serves many inputs (made again now and then, so fonts and styles from earlier inputs do not
+    // pile up); each input starts from the same cells. The last book stays for the process's life: the
+    // drawing helpers it releases are themselves statics.
+    static THeadlessHost* Host = new THeadlessHost(400, 300);
+    static TsxSpreadSheetBook* Owned = nullptr;
+    static int Uses = 0;
+    if (!Owned || ++Uses % 500 == 0) {
+        delete Owned;
+        Owned = new TsxSpreadSheetBook(*Host);
+        Owned->SetPageCount(2);
+    }
+    TsxSpreadSheetBook& Book = *Owned;
     TsxSSBookSheet& Sheet = Book.Pages(0);
+    Sheet.Storage().Clear();
+    Sheet.Storage().MergedCells().Clear();
     Sheet.GetCellObject(1, 1)->SetCellText("x");
     Sheet.GetCellObject(2, 1)->SetCellText("=B2&\"y\"");
     Sheet.SetMergedState({5, 5, 6, 6}, true);
+    Book.History().Clear();
     const std::string Bytes(reinterpret_cast<const char*>(Data), Size);
     Clipboard().SetTextAndFormats(std::string(), {{SSClipboardMimeType, Bytes}});
     const std::string Before = State(Sheet);

@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <charconv>
 
+#include "platform/LargeBuffers.h"
 #include "platform/qt/QtClipboard.h"
 
 namespace pendrel {
@@ -141,16 +142,16 @@ void THeadlessClipboard::SetImageOnly()
     HasImage = true;
 }
 
-void THeadlessClipboard::SetTextAndFormats(const std::string& AText, const std::vector<TClipboardFormat>& AFormats)
+void THeadlessClipboard::SetTextAndFormats(std::string AText, std::vector<TClipboardFormat> AFormats)
 {
-    Text = AText;
+    Text = std::move(AText);
     Marker.reset();
     Formats.clear();
-    for (const TClipboardFormat& f : AFormats) {
+    for (TClipboardFormat& f : AFormats) {
         if (f.MimeType == EditorBlockMimeType)
-            Marker = f.Bytes;
+            Marker = std::move(f.Bytes);
         else
-            Formats[f.MimeType] = f.Bytes;
+            Formats[f.MimeType] = std::move(f.Bytes);
     }
     HasImage = false;
     ++WriteCount;
@@ -179,6 +180,18 @@ std::string THeadlessClipboard::GetFormat(std::string_view MimeType) const
         return Marker.value_or(std::string());
     const auto it = Formats.find(MimeType);
     return it == Formats.end() ? std::string() : it->second;
+}
+
+void THeadlessClipboard::GetFormatInto(std::string_view MimeType, std::string& Into) const
+{
+    const auto it = Formats.find(MimeType);
+    if (MimeType == EditorBlockMimeType || it == Formats.end()) {
+        Into = GetFormat(MimeType);
+        return;
+    }
+    Into.clear();
+    ReserveLargeString(Into, it->second.size());
+    Into.assign(it->second);
 }
 
 } // namespace pendrel

@@ -47,11 +47,14 @@ public:
     virtual void Clear() = 0;
     // Replaces the clipboard's content by Text and the named formats in one write, so a reader
     // sees all of them or none. A later format with the same type replaces an earlier one.
-    virtual void SetTextAndFormats(const std::string& Text, const std::vector<TClipboardFormat>& Formats) = 0;
+    // Both are taken by value: a caller may move large blocks in.
+    virtual void SetTextAndFormats(std::string Text, std::vector<TClipboardFormat> Formats) = 0;
     // True when the content offers the MIME type.
     virtual bool HasFormat(std::string_view MimeType) const = 0;
     // The bytes of a MIME type, empty when absent.
     virtual std::string GetFormat(std::string_view MimeType) const = 0;
+    // The same bytes into Into, whose buffer is readied for a large block first (empty when absent).
+    virtual void GetFormatInto(std::string_view MimeType, std::string& Into) const { Into = GetFormat(MimeType); }
     // True with the block mode when the text was copied by an editor of this process.
     bool IsOwnText(uint8_t& Mode) const;
 
@@ -77,9 +80,10 @@ public:
     std::string GetText() const override { return Text.value_or(std::string()); }
     std::optional<std::string> EditorMarker() const override { return Marker; }
     void Clear() override;
-    void SetTextAndFormats(const std::string& Text, const std::vector<TClipboardFormat>& Formats) override;
+    void SetTextAndFormats(std::string Text, std::vector<TClipboardFormat> Formats) override;
     bool HasFormat(std::string_view MimeType) const override;
     std::string GetFormat(std::string_view MimeType) const override;
+    void GetFormatInto(std::string_view MimeType, std::string& Into) const override;
     // Another program put only an image on the clipboard.
     void SetImageOnly();
     // Another program offered only these formats, without text.

@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QMimeData>
 
+#include "platform/LargeBuffers.h"
 #include "platform/qt/QtText.h"
 
 namespace pendrel {
@@ -77,7 +78,7 @@ public:
         if (QClipboard* c = Board())
             c->clear();
     }
-    void SetTextAndFormats(const std::string& Text, const std::vector<TClipboardFormat>& Formats) override
+    void SetTextAndFormats(std::string Text, std::vector<TClipboardFormat> Formats) override
     {
         QClipboard* c = Board();
         if (!c)
@@ -103,6 +104,17 @@ public:
             return std::string();
         const QByteArray bytes = data->data(MimeName(MimeType));
         return std::string(bytes.constData(), static_cast<size_t>(bytes.size()));
+    }
+    void GetFormatInto(std::string_view MimeType, std::string& Into) const override
+    {
+        Into.clear();
+        QClipboard* c = Board();
+        const QMimeData* data = c ? c->mimeData() : nullptr;
+        if (!data || !data->hasFormat(MimeName(MimeType)))
+            return;
+        const QByteArray bytes = data->data(MimeName(MimeType));
+        ReserveLargeString(Into, static_cast<size_t>(bytes.size()));
+        Into.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
     }
 
 private:

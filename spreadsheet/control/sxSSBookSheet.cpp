@@ -4,6 +4,7 @@
 #include <algorithm>
 
 #include "platform/Clipboard.h"
+#include "platform/LargeBuffers.h"
 #include "platform/UpdateGuard.h"
 #include "spreadsheet/control/sxSSCellObject.h"
 #include "spreadsheet/control/sxSSClipboard.h"
@@ -354,18 +355,25 @@ void TsxSSBookSheet::Copy(const TRect& R, bool Cut)
         return;
     // The text: the cells' texts by TAB, every row ended by CR LF.
     std::string Text;
+    size_t Size = 0;
+    for (int c = A.Left; c <= A.Right; ++c)
+        for (int r = A.Top; r <= A.Bottom; ++r)
+            if (const TsxSSCellRec* Rec = FStorage->RecordAt(c, r))
+                Size += Rec->Text.size();
+    ReserveLargeString(Text, Size + static_cast<size_t>(A.Right - A.Left + 2) * static_cast<size_t>(A.Bottom - A.Top + 1));
     for (int r = A.Top; r <= A.Bottom; ++r) {
         for (int c = A.Left; c <= A.Right; ++c) {
             if (c > A.Left)
                 Text += '\t';
-            Text += FStorage->GetCellRec(c, r).Text;
+            if (const TsxSSCellRec* Rec = FStorage->RecordAt(c, r))
+                Text += Rec->Text;
         }
         Text += "\r\n";
     }
     std::string Data;
     FOwner.CopyOwnFormat(*this, A, Data);
     Data += "\r\n";
-    SSClipboard().SetOwnDataAndText(std::move(Data), Text);
+    SSClipboard().SetOwnDataAndText(std::move(Data), std::move(Text));
     if (Cut) {
         THistoryGroup Group(FOwner.HistoryLink(), "Cut cells");
         FStorage->ClearCells(A, false);

@@ -2,8 +2,10 @@
 #include "spreadsheet/control/sxSSClipboard.h"
 
 #include <cstring>
+#include <unordered_map>
 
 #include "platform/Clipboard.h"
+#include "platform/LargeBuffers.h"
 #include "spreadsheet/data/sxSSUtils.h"
 #include "spreadsheet/formula/sxSSFormulasCache.h"
 #include "spreadsheet/view/sxSSFontService.h"
@@ -61,6 +63,7 @@ TsxSSColor ColorOr(uint16_t C, TsxSSColor Default) { return C <= sxColorAuto ? C
 bool ReadCell(TByteCursor& In, const TsxSSTokenContext& Context, TsxSSClipCell& Cell)
 {
     TsxSSStyleRecord& S = Cell.Style;
+    const size_t Start = In.N;
     const uint16_t Format = In.Get<uint16_t>();
     S.Format = static_cast<TxlsDataFormat>(IsValidFormatIndex(Format) ? Format : 0);
     const uint8_t H = In.Get<uint8_t>(), V = In.Get<uint8_t>();
@@ -89,6 +92,7 @@ bool ReadCell(TByteCursor& In, const TsxSSTokenContext& Context, TsxSSClipCell& 
         E.Color = ColorOr(In.Get<uint16_t>(), sxColorAuto);
     }
     S.Flags = In.Get<uint8_t>() & (sfLocked | sfMerged);
+    Cell.StyleBytes = In.Fail ? 0 : Start - In.N;
     Cell.ValueType = In.Get<uint8_t>();
     switch (Cell.ValueType) {
     case vtNumber: Cell.Number = In.Get<double>(); break;
@@ -116,11 +120,24 @@ bool ReadCell(TByteCursor& In, const TsxSSTokenContext& Context, TsxSSClipCell& 
 
 } // namespace
 
-void SSWriteCellRecord(const TsxSSDataStorage& Storage, int Col, int Row, TsxSSFormulasCache* Formulas,
-                       std::string& Out)
+namespace {
+
+// Writes fixed-size fields into a buffer known to be large enough.
+struct TByteWriter {
+    char* P;
+    template <class T>
+    void Put(T Value)
+    {
+        std::memcpy(P, &Value, sizeof(T));
+        P += sizeof(T);
+    }
+};
+
+// The style part of a cell record (format up to the flags); the same for every cell of one style.
+std::string StyleBytes(const TsxSSStyleRecord& S)
 {
-    const TsxSSCellRec Rec = Storage.GetCellRec(Col, Row);
-    const TsxSSStyleRecord& S = Rec.Style ? *Rec.Style : *Storage.Owner().StyleCache().Record0();
+    const std::string& Name = S.Font ? S.Font->Name : std::string();
+    std::string Out;
     Put<uint16_t>(Out, static_cast<uint16_t>(S.Format));
     Put<uint8_t>(Out, static_cast<uint8_t>(S.HorzAlign));
     Put<uint8_t>(Out, static_cast<uint8_t>(S.VertAlign));
@@ -129,7 +146,6 @@ void SSWriteCellRecord(const TsxSSDataStorage& Storage, int Col, int Row, TsxSSF
     Put<uint8_t>(Out, static_cast<uint8_t>(S.FillStyle));
     Put<uint16_t>(Out, S.Foreground);
     Put<uint16_t>(Out, S.Background);
-    const std::string Name = S.Font ? S.Font->Name : std::string();
     Put<uint32_t>(Out, static_cast<uint32_t>(Name.size()));
     Out += Name;
     Put<uint16_t>(Out, S.Font ? S.Font->Color : sxColorAuto);
@@ -141,20 +157,71 @@ void SSWriteCellRecord(const TsxSSDataStorage& Storage, int Col, int Row, TsxSSF
         Put<uint16_t>(Out, E.Color);
     }
     Put<uint8_t>(Out, S.Flags);
+    return Out;
+}
+
+// The style parts already written during one copy, by style record (a copy changes no style).
+class TStyleBytesCache {
+public:
+    const std::string& Of(const TsxSSStyleRecord& S)
+    {
+        if (&S == FLast)
+            return *FLastBytes;
+        auto It = FBytes.find(&S);
+        if (It == FBytes.end())
+            It = FBytes.emplace(&S, StyleBytes(S)).first;
+        FLast = &S;
+        FLastBytes = &It->second;
+        return It->second;
+    }
+
+private:
+    std::unordered_map<const TsxSSStyleRecord*, std::string> FBytes;
+    const TsxSSStyleRecord* FLast = nullptr;
+    const std::string* FLastBytes = nullptr;
+};
+
+// Appends L and the cell's record.
+void WriteCell(const TsxSSDataStorage& Storage, const TsxSSCellRec& Rec, TsxSSFormulasCache* Formulas,
+               TStyleBytesCache& Styles, std::string& Out)
+{
+    const std::string& Style = Styles.Of(Rec.Style ? *Rec.Style : *Storage.Owner().StyleCache().Record0());
     const TsxSSFormulaRec* F =
         Rec.ValueType == vtFormula && Formulas ? Formulas->Record(Rec.FormulaHandle()) : nullptr;
-    if (Rec.ValueType == vtNumber) {
-        Put<uint8_t>(Out, vtNumber);
-        Put<double>(Out, Rec.Value);
-    } else if (F && !F->Tokens.empty() && F->Tokens.size() <= 0xFFFF) {
-        Put<uint8_t>(Out, vtFormula);
-        Put<uint16_t>(Out, static_cast<uint16_t>(F->Tokens.size()));
-        Out.append(reinterpret_cast<const char*>(F->Tokens.data()), F->Tokens.size());
+    const bool Number = Rec.ValueType == vtNumber;
+    const bool Formula = !Number && F && !F->Tokens.empty() && F->Tokens.size() <= 0xFFFF;
+    const size_t Value = Number ? 1 + 8 : Formula ? 1 + 2 + F->Tokens.size() : 1 + 4 + Rec.Text.size();
+    const size_t L = Style.size() + Value;
+    const size_t At = Out.size();
+    Out.resize(At + 4 + L);
+    TByteWriter W{Out.data() + At};
+    W.Put<uint32_t>(static_cast<uint32_t>(L));
+    std::memcpy(W.P, Style.data(), Style.size());
+    W.P += Style.size();
+    if (Number) {
+        W.Put<uint8_t>(vtNumber);
+        W.Put<double>(Rec.Value);
+    } else if (Formula) {
+        W.Put<uint8_t>(vtFormula);
+        W.Put<uint16_t>(static_cast<uint16_t>(F->Tokens.size()));
+        std::memcpy(W.P, F->Tokens.data(), F->Tokens.size());
     } else {
-        Put<uint8_t>(Out, vtText);
-        Put<uint32_t>(Out, static_cast<uint32_t>(Rec.Text.size()));
-        Out += Rec.Text;
+        W.Put<uint8_t>(vtText);
+        W.Put<uint32_t>(static_cast<uint32_t>(Rec.Text.size()));
+        std::memcpy(W.P, Rec.Text.data(), Rec.Text.size());
     }
+}
+
+} // namespace
+
+void SSWriteCellRecord(const TsxSSDataStorage& Storage, int Col, int Row, TsxSSFormulasCache* Formulas,
+                       std::string& Out)
+{
+    TStyleBytesCache Styles;
+    const TsxSSCellRec* Rec = Storage.RecordAt(Col, Row);
+    std::string Entry;
+    WriteCell(Storage, Rec ? *Rec : Storage.DefaultRec(), Formulas, Styles, Entry);
+    Out.append(Entry, 4, std::string::npos);
 }
 
 std::string SSWriteClipBlock(const TsxSSDataStorage& Storage, const TRect& Source, TsxSSFormulasCache* Formulas)
@@ -181,15 +248,25 @@ std::string SSWriteClipBlock(const TsxSSDataStorage& Storage, const TRect& Sourc
         Put<int32_t>(Out, M.Right + 1);
         Put<int32_t>(Out, M.Bottom + 1);
     }
-    Out.reserve(Out.size() + static_cast<size_t>(Source.Right - Source.Left + 1) *
-                                 static_cast<size_t>(Source.Bottom - Source.Top + 1) * 64 + 3);
+    // Room for the whole block and the clipboard's CR LF and 0 byte, so the buffer is never moved.
+    TStyleBytesCache Styles;
+    const TsxSSCellRec& Empty = Storage.DefaultRec();
+    size_t Size = Out.size() + 3;
     for (int c = Source.Left; c <= Source.Right; ++c)
         for (int r = Source.Top; r <= Source.Bottom; ++r) {
-            const size_t At = Out.size();
-            Put<uint32_t>(Out, 0);
-            SSWriteCellRecord(Storage, c, r, Formulas, Out);
-            const uint32_t L = static_cast<uint32_t>(Out.size() - At - 4);
-            std::memcpy(Out.data() + At, &L, 4);
+            const TsxSSCellRec* Rec = Storage.RecordAt(c, r);
+            const TsxSSCellRec& R = Rec ? *Rec : Empty;
+            Size += 4 + Styles.Of(R.Style ? *R.Style : *Storage.Owner().StyleCache().Record0()).size() + 1 + 4 +
+                    std::max<size_t>(R.Text.size(), 8);
+            if (R.ValueType == vtFormula && Formulas)
+                if (const TsxSSFormulaRec* F = Formulas->Record(R.FormulaHandle()))
+                    Size += F->Tokens.size();
+        }
+    ReserveLargeString(Out, Size);
+    for (int c = Source.Left; c <= Source.Right; ++c)
+        for (int r = Source.Top; r <= Source.Bottom; ++r) {
+            const TsxSSCellRec* Rec = Storage.RecordAt(c, r);
+            WriteCell(Storage, Rec ? *Rec : Empty, Formulas, Styles, Out);
         }
     return Out;
 }
@@ -217,8 +294,12 @@ bool SSReadClipBlock(const std::string& Data, const TsxSSTokenContext& Context, 
         TRect M;
         M.Left = In.Get<int32_t>();
         M.Top = In.Get<int32_t>();
-        M.Right = In.Get<int32_t>() - 1;
-        M.Bottom = In.Get<int32_t>() - 1;
+        // Right and bottom are exclusive: below 1 they end no range (and taking 1 off must not overflow).
+        const int32_t EndCol = In.Get<int32_t>(), EndRow = In.Get<int32_t>();
+        if (EndCol < 1 || EndRow < 1)
+            return false;
+        M.Right = EndCol - 1;
+        M.Bottom = EndRow - 1;
         if (M.Left < 0 || M.Left > M.Right || M.Right > MaxCol || M.Top < 0 || M.Top > M.Bottom || M.Bottom > MaxRow)
             return false;
         M.Left = std::max(M.Left, S.Left);
@@ -265,7 +346,7 @@ bool SSReadClipCell(const std::string& Data, std::pair<uint32_t, uint32_t> Recor
     return ReadCell(In, Context, Cell) && In.N == 0;
 }
 
-void TsxSSClipboard::SetOwnDataAndText(std::string Data, const std::string& Text)
+void TsxSSClipboard::SetOwnDataAndText(std::string Data, std::string Text)
 {
     // Large blocks are moved, never copied, on their way to the platform.
     std::vector<TClipboardFormat> Formats;
@@ -273,10 +354,15 @@ void TsxSSClipboard::SetOwnDataAndText(std::string Data, const std::string& Text
         Data.push_back('\0');
         Formats.push_back({SSClipboardMimeType, std::move(Data)});
     }
-    Clipboard().SetTextAndFormats(Text, Formats);
+    Clipboard().SetTextAndFormats(std::move(Text), std::move(Formats));
 }
 
-std::string TsxSSClipboard::GetOwnData() const { return Clipboard().GetFormat(SSClipboardMimeType); }
+std::string TsxSSClipboard::GetOwnData() const
+{
+    std::string Data;
+    Clipboard().GetFormatInto(SSClipboardMimeType, Data);
+    return Data;
+}
 
 std::string TsxSSClipboard::GetText() const { return Clipboard().GetText(); }
 

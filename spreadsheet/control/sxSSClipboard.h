@@ -21,6 +21,7 @@ class TsxSSFormulasCache;
 // One cell of a block as read: its style and its value.
 struct TsxSSClipCell {
     bool Empty = true;  // a record of length 0
+    size_t StyleBytes = 0;  // the length of the style part (up to the flags) at the record's start
     TsxSSStyleRecord Style;
     std::string FontName;
     TsxSSColor FontColor = sxColorAuto;
@@ -56,7 +57,7 @@ bool SSReadClipCell(const std::string& Data, std::pair<uint32_t, uint32_t> Recor
 class TsxSSClipboard {
 public:
     // Replaces the clipboard's content; the block gets its one 0 byte.
-    void SetOwnDataAndText(std::string Data, const std::string& Text);
+    void SetOwnDataAndText(std::string Data, std::string Text);
     // The private block, empty when absent.
     std::string GetOwnData() const;
     // The text in the program's code page.

@@ -72,6 +72,11 @@ std::unique_ptr<TsxSSFormulasCache> TsxCustomSpreadSheetBook::GetFormulasCacheCl
     return std::make_unique<TsxSSFormulasCache>(*this);
 }
 
+std::unique_ptr<TsxSSHeader> TsxCustomSpreadSheetBook::GetHeaderClass(TsxSSDataStorage& Sheet, int DefaultSize, int Kind)
+{
+    return std::make_unique<TsxSSHeader>(&Sheet, DefaultSize, Kind);
+}
+
 std::unique_ptr<TsxSpreadSheetHistory> TsxCustomSpreadSheetBook::GetHistoryClass()
 {
     return std::make_unique<TsxSpreadSheetHistory>(this);
@@ -657,27 +662,25 @@ bool TsxCustomSpreadSheetBook::PasteOwnFormat(TsxSSBookSheet& Sheet, int Col, in
     FHistory->MergeCells(S, Target);
     TUpdateGuard<TsxSpreadSheetHistory> Quiet(*FHistory);
     const int Page = IndexOf(Sheet);
-    // Style records already interned for this paste, by their bytes in the block.
-    std::unordered_map<std::string, TsxSSStyleRecord*> Interned;
+    // Style records already interned for this paste, by their bytes in the block (which outlives the map).
+    std::unordered_map<std::string_view, TsxSSStyleRecord*> Interned;
     size_t At = 0;
     TsxSSClipCell Cell;
     for (int c = Target.Left; c <= Target.Right; ++c)
         for (int r = Target.Top; r <= Target.Bottom; ++r) {
-            SSReadClipCell(Data, Block.Records[At++], Context, Cell);
+            const auto Record = Block.Records[At++];
+            SSReadClipCell(Data, Record, Context, Cell);
             if (Cell.Empty)
                 continue;
             bool PlainEdges = true;
             for (const TsxSSEdgeRec& E : Cell.Style.Edges)
                 PlainEdges = PlainEdges && E.Style == TsxSSEdgeLineStyle::lsDefault;
-            const std::string Name = Cell.FontName.empty() && FStyles->Record0()->Font ? FStyles->Record0()->Font->Name
-                                                                                       : Cell.FontName;
+            const std::string& Name = Cell.FontName.empty() && FStyles->Record0()->Font
+                                          ? FStyles->Record0()->Font->Name
+                                          : Cell.FontName;
             if (PlainEdges) {
                 // No edge reaches a neighbour: the record is made whole and interned once per kind.
-                std::string Key(reinterpret_cast<const char*>(&Cell.Style), offsetof(TsxSSStyleRecord, Font));
-                Key += Name + '\0' + std::to_string(Cell.FontColor) + ',' + std::to_string(Cell.FontStyle) + ',' +
-                       std::to_string(Cell.FontSize) + ',' + std::to_string(Cell.FontCharset) + ',' +
-                       std::to_string(Cell.Style.Flags) + ',' + std::to_string(static_cast<int>(Cell.Style.FillStyle)) +
-                       ',' + std::to_string(Cell.Style.Foreground) + ',' + std::to_string(Cell.Style.Background);
+                const std::string_view Key(Data.data() + Record.first, Cell.StyleBytes);
                 auto Found = Interned.find(Key);
                 if (Found == Interned.end()) {
                     TsxSSStyleRecord R = *FStyles->Record0();

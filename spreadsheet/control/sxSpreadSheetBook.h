@@ -76,6 +76,7 @@ public:
     virtual TsxPageCaptionPainterClass GetPageCaptionPainterClass();
     virtual std::unique_ptr<TsxSSDataStorage> GetDataStorageClass();
     virtual std::unique_ptr<TsxSSFormulasCache> GetFormulasCacheClass();
+    virtual std::unique_ptr<TsxSSHeader> GetHeaderClass(TsxSSDataStorage& Sheet, int DefaultSize, int Kind);
     virtual std::unique_ptr<TsxSpreadSheetHistory> GetHistoryClass();
     virtual std::unique_ptr<TsxSSInplaceTextEdit> GetInplaceEditorClass(bool CellMode);
     virtual std::unique_ptr<TsxSSListener> GetListenerClass();
@@ -200,6 +201,10 @@ public:
     bool Loading() override { return FLoading; }
     void UpdateView(TsxSSDataStorage& Sheet) override;
     void ShowMessage(const std::string& Message) override;
+    std::unique_ptr<TsxSSHeader> NewHeader(TsxSSDataStorage& Sheet, int DefaultSize, int Kind) override
+    {
+        return GetHeaderClass(Sheet, DefaultSize, Kind);
+    }
 
     // ---- IsxSSFormulaBook ----
     std::string PageCaption(int Page) override;

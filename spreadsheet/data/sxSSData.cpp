@@ -260,11 +260,16 @@ void TsxSSMergedCellsStorage::Shift(const TRect& Inclusive, TsxSSShiftMode Mode,
 
 // ---- TsxSSDataStorage: slots and accounting -------------------------------------------
 
+std::unique_ptr<TsxSSHeader> IsxSSStorageOwner::NewHeader(TsxSSDataStorage& Sheet, int DefaultSize, int Kind)
+{
+    return std::make_unique<TsxSSHeader>(&Sheet, DefaultSize, Kind);
+}
+
 TsxSSDataStorage::TsxSSDataStorage(IsxSSStorageOwner& Owner) : FOwner(Owner), FMerged(*this)
 {
     FDefaultRec.Style = FOwner.StyleCache().Record0();
-    FColHeader = std::make_unique<TsxSSHeader>(this, FOwner.DefaultColWidth(), 0);
-    FRowHeader = std::make_unique<TsxSSHeader>(this, FOwner.DefaultRowHeight(), 1);
+    FColHeader = FOwner.NewHeader(*this, FOwner.DefaultColWidth(), 0);
+    FRowHeader = FOwner.NewHeader(*this, FOwner.DefaultRowHeight(), 1);
     FStyleGeneration = FOwner.StyleCache().DefaultGeneration();
 }
 
@@ -1221,6 +1226,11 @@ void TsxSSDataStorage::Sort(TRect R, const std::vector<TsxSSSortDirection>& Dire
     TsxSSStyleCache& Cache = FOwner.StyleCache();
     for (TsxSSCellRec& Rec : Old)
         Cache.AddRef(Rec.Style);
+    struct TMove {
+        uint32_t Handle;
+        int Col, Row;
+    };
+    std::vector<TMove> Moves;
     for (int r = 0; r < Rows; ++r) {
         const int From = Order[static_cast<size_t>(r)];
         if (From == r)
@@ -1229,8 +1239,18 @@ void TsxSSDataStorage::Sort(TRect R, const std::vector<TsxSSSortDirection>& Dire
             const TsxSSCellRec& Rec = Old[static_cast<size_t>(From) * static_cast<size_t>(Cols) + static_cast<size_t>(c)];
             SetCellRec(R.Left + c, R.Top + r, Rec);
             if (Rec.ValueType == vtFormula && Link)
-                Link->MoveFormula(Rec.FormulaHandle(), PageIndex(), R.Left + c, R.Top + r);
+                Moves.push_back({Rec.FormulaHandle(), R.Left + c, R.Top + r});
         }
+    }
+    // A formula moved onto a cell whose formula has not moved away yet would replace it: every moving
+    // formula is first parked on its own cell beyond the sheet's last column, then placed.
+    if (!Moves.empty()) {
+        const int Page = PageIndex();
+        for (size_t k = 0; k < Moves.size(); ++k)
+            Link->MoveFormula(Moves[k].Handle, Page, MaxCol + 1 + static_cast<int>(k / sxMaxRows),
+                              static_cast<int>(k % sxMaxRows));
+        for (const TMove& M : Moves)
+            Link->MoveFormula(M.Handle, Page, M.Col, M.Row);
     }
     for (TsxSSCellRec& Rec : Old)
         Cache.Release(Rec.Style);

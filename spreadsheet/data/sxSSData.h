@@ -123,6 +123,8 @@ public:
     int UsedRows() const { return FUsedRows; }
     // Whether a record is stored at the cell, and the number of stored records.
     bool HasRecord(int Col, int Row) const { return Slot(Col, Row) != nullptr; }
+    // The stored record of a cell, or null; for reading in bulk without copying records.
+    const TsxSSCellRec* RecordAt(int Col, int Row) const { return Slot(Col, Row); }
     int64_t RecordCount() const { return FRecordCount; }
     // Visits every stored record in column order.
     template <class Fn>

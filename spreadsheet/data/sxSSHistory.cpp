@@ -2,7 +2,7 @@
 #include "spreadsheet/data/sxSSHistory.h"
 
 #include <algorithm>
-#include <set>
+#include <unordered_map>
 
 #include "platform/AppShell.h"
 
@@ -60,16 +60,64 @@ void TsxSpreadSheetActions::Store(TsxSSDataStorage& Sheet, const TRect& Cells, b
 
 void TsxSpreadSheetActions::StoreCells() { FData = Snapshot(); }
 
+const TsxStoreCellRec* TsxCellsData::Find(int Col, int Row) const
+{
+    auto It = std::lower_bound(Cells.begin(), Cells.end(), std::make_pair(Col, Row),
+                               [](const TsxStoreCellRec& C, const std::pair<int, int>& K) {
+                                   return C.Col != K.first ? C.Col < K.first : C.Row < K.second;
+                               });
+    return It != Cells.end() && It->Col == Col && It->Row == Row ? &*It : nullptr;
+}
+
 TsxCellsData TsxSpreadSheetActions::Snapshot() const
 {
     TsxCellsData Data;
     if (!FSheet)
         return Data;
+    auto Inside = [&](int Col, int Row) {
+        return Col >= FRect.Left && Col <= FRect.Right && Row >= FRect.Top && Row <= FRect.Bottom;
+    };
+    size_t Count = 0;
+    FSheet->ForEachRecord([&](int Col, int Row, const TsxSSCellRec&) { Count += Inside(Col, Row); });
+    Data.Cells.reserve(Count);
     IsxSSFormulaLink* Link = FSheet->Owner().FormulaLink();
+    const TsxSSStyleRecord* Record0 = FSheet->Owner().StyleCache().Record0();
+    // Each style record of the rectangle is stored once.
+    std::unordered_map<const TsxSSStyleRecord*, uint32_t> StyleIndex;
+    const TsxSSStyleRecord* LastStyle = nullptr;
+    uint32_t LastIndex = 0;
+    auto IndexOf = [&](const TsxSSStyleRecord* Style) -> uint32_t {
+        if (!Style)
+            Style = Record0;
+        if (Style == LastStyle && !Data.Styles.empty())
+            return LastIndex;
+        auto [It, Added] = StyleIndex.emplace(Style, static_cast<uint32_t>(Data.Styles.size()));
+        if (Added) {
+            TsxStoreStyle S;
+            S.Style = *Style;
+            if (const TsxSSFontRec* F = Style->Font) {
+                S.HasFont = true;
+                S.FontName = F->Name;
+                S.FontColor = F->Color;
+                S.FontStyle = F->Style;
+                S.Charset = F->Charset;
+                S.FontSize = F->Size;
+            }
+            S.Style.Font = nullptr;
+            S.Style.RefCount = 0;
+            S.Style.Slot = 0;
+            Data.Styles.push_back(std::move(S));
+        }
+        LastStyle = Style;
+        LastIndex = It->second;
+        return It->second;
+    };
     FSheet->ForEachRecord([&](int Col, int Row, const TsxSSCellRec& Rec) {
-        if (Col < FRect.Left || Col > FRect.Right || Row < FRect.Top || Row > FRect.Bottom)
+        if (!Inside(Col, Row))
             return;
         TsxStoreCellRec S;
+        S.Col = static_cast<uint16_t>(Col);
+        S.Row = Row;
         S.ValueType = Rec.ValueType;
         S.Text = Rec.Text;
         // The formula's present text; the cell's own text when the formula is already gone.
@@ -79,27 +127,14 @@ TsxCellsData TsxSpreadSheetActions::Snapshot() const
                 S.Text = std::move(Text);
         }
         S.Number = Rec.ValueType == vtNumber ? Rec.Value : 0;
-        if (Rec.Style) {
-            S.Style = *Rec.Style;
-            if (const TsxSSFontRec* F = Rec.Style->Font) {
-                S.HasFont = true;
-                S.FontName = F->Name;
-                S.FontColor = F->Color;
-                S.FontStyle = F->Style;
-                S.Charset = F->Charset;
-                S.FontSize = F->Size;
-            }
-        } else
-            S.Style = *FSheet->Owner().StyleCache().Record0();
-        S.Style.Font = nullptr;
-        S.Style.RefCount = 0;
-        S.Style.Slot = 0;
-        Data.emplace(std::make_pair(Col, Row), std::move(S));
+        S.Style = IndexOf(Rec.Style);
+        Data.Cells.push_back(std::move(S));
     });
     return Data;
 }
 
-void TsxSpreadSheetActions::Restore(int Col, int Row, const TsxStoreCellRec* Rec)
+void TsxSpreadSheetActions::Restore(int Col, int Row, const TsxStoreCellRec* Rec,
+                                    const std::vector<TsxSSStyleRecord>& Styles)
 {
     TsxSSDataStorage& Sheet = *FSheet;
     if (!Rec) {
@@ -108,11 +143,7 @@ void TsxSpreadSheetActions::Restore(int Col, int Row, const TsxStoreCellRec* Rec
         return;
     }
     // The style first, then the exact value: it is never parsed again.
-    TsxSSStyleCache& Cache = Sheet.Owner().StyleCache();
-    TsxSSStyleRecord Style = Rec->Style;
-    Style.Font = Rec->HasFont ? Cache.GetFont(Rec->FontName, Rec->FontStyle, Rec->FontColor, Rec->FontSize, Rec->Charset)
-                              : Cache.Record0()->Font;
-    Sheet.SetCellStyle(Col, Row, Cache.FindOrAdd(Style));
+    Sheet.SetCellStyle(Col, Row, Sheet.Owner().StyleCache().FindOrAdd(Styles[Rec->Style]));
     switch (Rec->ValueType) {
     case vtNumber: Sheet.SetCellValue(Col, Row, Rec->Number); break;
     case vtFormula: Sheet.SetCellText(Col, Row, Rec->Text, false, true); break;
@@ -134,14 +165,30 @@ void TsxSpreadSheetActions::Exchange()
     if (!FSheet)
         return;
     TsxCellsData Fresh = Snapshot();
-    std::set<std::pair<int, int>> Cells;
-    for (const auto& [Key, Value] : FData)
-        Cells.insert(Key);
-    for (const auto& [Key, Value] : Fresh)
-        Cells.insert(Key);
-    for (const auto& Key : Cells) {
-        auto It = FData.find(Key);
-        Restore(Key.first, Key.second, It == FData.end() ? nullptr : &It->second);
+    // The stored styles with their fonts found (or made) once.
+    TsxSSStyleCache& Cache = FSheet->Owner().StyleCache();
+    std::vector<TsxSSStyleRecord> Styles;
+    Styles.reserve(FData.Styles.size());
+    for (const TsxStoreStyle& S : FData.Styles) {
+        Styles.push_back(S.Style);
+        Styles.back().Font = S.HasFont ? Cache.GetFont(S.FontName, S.FontStyle, S.FontColor, S.FontSize, S.Charset)
+                                       : Cache.Record0()->Font;
+    }
+    // Every cell stored now or then, in column order: both lists are sorted that way.
+    auto Less = [](const TsxStoreCellRec& A, const TsxStoreCellRec& B) {
+        return A.Col != B.Col ? A.Col < B.Col : A.Row < B.Row;
+    };
+    size_t i = 0, j = 0;
+    while (i < FData.Cells.size() || j < Fresh.Cells.size()) {
+        if (j == Fresh.Cells.size() || (i < FData.Cells.size() && !Less(Fresh.Cells[j], FData.Cells[i]))) {
+            const TsxStoreCellRec& Old = FData.Cells[i++];
+            if (j < Fresh.Cells.size() && Fresh.Cells[j].Col == Old.Col && Fresh.Cells[j].Row == Old.Row)
+                ++j;
+            Restore(Old.Col, Old.Row, &Old, Styles);
+        } else {
+            const TsxStoreCellRec& Now = Fresh.Cells[j++];
+            Restore(Now.Col, Now.Row, nullptr, Styles);
+        }
     }
     FData = std::move(Fresh);
     if (IsxSSHistoryBook* B = Book())

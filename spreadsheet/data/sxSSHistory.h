@@ -72,21 +72,36 @@ private:
     std::string FCaption;
 };
 
-// What a snapshot keeps of one cell: its record at full width, the style's and font's content.
-struct TsxStoreCellRec {
-    std::string Text;  // the formula text for a formula
-    uint8_t ValueType = vtText;
-    double Number = 0;
+// A snapshot's style: the record's content and its font's content (the font reference is not kept).
+struct TsxStoreStyle {
+    TsxSSStyleRecord Style;  // Font, RefCount and Slot cleared
     std::string FontName;
     TsxSSColor FontColor = sxColorAuto;
     uint8_t FontStyle = 0, Charset = 1;
     int16_t FontSize = 10;
     bool HasFont = false;
-    TsxSSStyleRecord Style;  // without its font reference
 };
 
-// The stored cells of a rectangle; a cell missing from it had no record.
-using TsxCellsData = std::map<std::pair<int, int>, TsxStoreCellRec>;
+// What a snapshot keeps of one cell, packed: its place, its value, and its style as an index into the
+// snapshot's styles (a sorted range shares a handful of styles among all its cells).
+struct TsxStoreCellRec {
+    std::string Text;  // the formula text for a formula
+    double Number = 0;
+    int32_t Row = 0;
+    uint32_t Style = 0;
+    uint16_t Col = 0;
+    uint8_t ValueType = vtText;
+};
+
+// The stored cells of a rectangle, by column then row; a cell missing from it had no record.
+struct TsxCellsData {
+    std::vector<TsxStoreStyle> Styles;
+    std::vector<TsxStoreCellRec> Cells;
+
+    const TsxStoreCellRec* Find(int Col, int Row) const;
+    size_t size() const { return Cells.size(); }
+    bool empty() const { return Cells.empty(); }
+};
 
 class TsxSpreadSheetActions : public TsxCustomAction {
 public:
@@ -103,7 +118,8 @@ public:
 
 protected:
     TsxCellsData Snapshot() const;
-    void Restore(int Col, int Row, const TsxStoreCellRec* Rec);
+    // Rec's style is Styles[Rec->Style], already holding its font; null Rec clears the cell.
+    void Restore(int Col, int Row, const TsxStoreCellRec* Rec, const std::vector<TsxSSStyleRecord>& Styles);
     IsxSSHistoryBook* Book() const;
 
     TsxCellsData FData;

@@ -12,6 +12,7 @@
 namespace pendrel {
 
 class TsxSSDataStorage;
+class TsxSSHeader;
 class TsxSSStyleCache;
 class TFont;
 
@@ -109,6 +110,8 @@ public:
     // Re-lays out the view (scroll bars, sizes) after a structural change.
     virtual void UpdateView(TsxSSDataStorage& Sheet) = 0;
     virtual void ShowMessage(const std::string& Message) = 0;
+    // A new column (Kind 0) or row (Kind 1) header of a sheet; an owner may hand out a derived header.
+    virtual std::unique_ptr<TsxSSHeader> NewHeader(TsxSSDataStorage& Sheet, int DefaultSize, int Kind);
 };
 
 // What a font record asks of the platform's fonts.

@@ -287,6 +287,31 @@ TEST_F(SSBook, DefaultSizesOfZeroAreIgnored)
     EXPECT_EQ(Sheet().Cols().DefaultSize(), 40);
 }
 
+// A derived book hands its sheets its own headers: both of a sheet added later are of its class.
+TEST_F(SSBook, HeaderClassOfADerivedBook)
+{
+    struct TWideHeader : TsxSSHeader {
+        using TsxSSHeader::TsxSSHeader;
+    };
+    struct TWideBook : TsxSpreadSheetBook {
+        using TsxSpreadSheetBook::TsxSpreadSheetBook;
+        int Made = 0;
+        std::unique_ptr<TsxSSHeader> GetHeaderClass(TsxSSDataStorage& Sheet, int DefaultSize, int Kind) override
+        {
+            ++Made;
+            return std::make_unique<TWideHeader>(&Sheet, DefaultSize * 2, Kind);
+        }
+    };
+    TWideBook Wide(Host);
+    Wide.SetPageCount(2);
+    EXPECT_EQ(Wide.Made, 2);
+    TsxSSDataStorage& S = Wide.Pages(1).Storage();
+    EXPECT_NE(dynamic_cast<TWideHeader*>(&S.Header(0)), nullptr);
+    EXPECT_NE(dynamic_cast<TWideHeader*>(&S.Header(1)), nullptr);
+    EXPECT_EQ(S.Header(0).DefaultSize(), 2 * Wide.DefaultColWidth());
+    EXPECT_EQ(dynamic_cast<TWideHeader*>(&Wide.Pages(0).Storage().Header(0)), nullptr);  // made in the base's constructor
+}
+
 TEST_F(SSBook, Captions)
 {
     Book.SetPageCount(2);

@@ -328,7 +328,9 @@ TEST_F(SSData, SortMovesFormulas)
     S.Sort({0, 0, 0, 1}, {});
     EXPECT_EQ(Book.Formulas.Live[HB].Row, 1);
     EXPECT_EQ(S.GetCellRec(0, 1).FormulaHandle(), HB);
-    EXPECT_EQ(Book.Formulas.Moves.size(), 2u);
+    EXPECT_EQ(Book.Formulas.Moves.size(), 4u);  // each parked off the sheet, then placed
+    EXPECT_EQ(Book.Formulas.Moves[2] + " " + Book.Formulas.Moves[3],
+              std::to_string(S.GetCellRec(0, 0).FormulaHandle()) + "->0,0 " + std::to_string(HB) + "->0,1");
     EXPECT_TRUE(CountsRight());
 }
 

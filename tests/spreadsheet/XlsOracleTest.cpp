@@ -7,6 +7,7 @@
 #include <sstream>
 
 #include "platform/Cp1252.h"
+#include "tests/spreadsheet/SSBookFixture.h"
 #include "tests/spreadsheet/XlsTestUtil.h"
 
 using namespace pendrel;
@@ -117,12 +118,23 @@ TEST(XlsOracle, OtherContainersReadByUs)
     fs::remove_all(Dir);
 }
 
+// The workbook control on a headless window: the files of these tests are saved and loaded through it.
+struct RealBook : BookFixture {
+    // Saves the book to File through the control and answers the file's bytes.
+    std::string SaveAs(const fs::path& File)
+    {
+        Book.Recalc();
+        Book.SaveToFile(File.string());
+        return ReadFile(File);
+    }
+};
+
 // A book with the cases the outside readers got wrong before: formula results, texts that look like numbers.
-FormulaBook& SampleBook(FormulaBook& Book)
+TsxSpreadSheetBook& SampleBook(TsxSpreadSheetBook& Book)
 {
-    Book.AddPage("Data");
-    Book.AddPage(Ansi("Größe"));
-    TsxSSDataStorage& S = Book.Page(0);
+    Book.Pages(0).SetCaption("Data");
+    Book.AddSheet(Ansi("Größe"));
+    TsxSSDataStorage& S = Book.Pages(0).Storage();
     S.SetCellValue(0, 0, 0.1 + 0.2);
     S.SetCellText(1, 0, "=1+2");
     S.SetCellText(2, 0, "=\"x\"&\"y\"");
@@ -130,9 +142,9 @@ FormulaBook& SampleBook(FormulaBook& Book)
     S.SetCellText(0, 1, "01234", false);
     S.SetCellText(1, 1, "12.5", false);
     S.SetCellText(2, 1, Ansi("=Größe!A1*2"));
-    Book.Page(1).SetCellValue(0, 0, 21);
+    Book.Pages(1).Storage().SetCellValue(0, 0, 21);
     {
-        TsxSSCellStyle St(*Book.Styles, 0, 2, &S);
+        TsxSSCellStyle St(Book.Styles(), 0, 2, &S);
         St.BeginUpdate();
         St.Font().SetFont("Arial", 14, 2, sxfsBold, 1);
         St.Brush().SetBrush(TsxSSFillStyle::fsSolid, 5, 56);
@@ -147,7 +159,7 @@ FormulaBook& SampleBook(FormulaBook& Book)
     S.Header(0).SetVisible(3, false);
     S.Header(1).SetSize(2, 40);
     S.Header(1).SetVisible(6, false);
-    Book.Cache->AddName("Total", 0, Rect(0, 0, 1, 1), true);
+    Book.FormulasCache().AddName("Total", 0, Rect(0, 0, 1, 1), true);
     return Book;
 }
 
@@ -157,9 +169,10 @@ TEST(XlsOracle, WorkbookReadByXlrd)
 {
     if (!HavePython("xlrd"))
         GTEST_SKIP() << "python3-xlrd not installed (./test.sh installs it)";
-    FormulaBook Book(0);
+    RealBook B;
     const fs::path Dir = TempDir();
-    WriteFile(Dir / "w.xls", SaveBook(SampleBook(Book)));
+    SampleBook(B.Book);
+    B.SaveAs(Dir / "w.xls");
     std::string Out;
     ASSERT_EQ(Shell("/usr/bin/python3 " + Quote(OracleDir / "xls_oracle.py") + " xlrd " + Quote(Dir / "w.xls"), Out), 0)
         << Out;
@@ -169,9 +182,9 @@ TEST(XlsOracle, WorkbookReadByXlrd)
         "name Total Data 0 2 0 2",
         "merge 4 6 0 3",
         "col 1 3660 0",
-        "col 3 2342 1",
+        "col 3 3111 1",  // hidden at the book's default width of 85 pixels
         "row 2 604 0",
-        "row 6 257 1",
+        "row 6 302 1",  // and the default height of 20
     };
     for (const char* L : Lines)
         EXPECT_TRUE(Has(Out, L)) << L << "\n" << Out;
@@ -194,9 +207,10 @@ TEST(XlsOracle, WorkbookReadBySheetJS)
 {
     if (!HaveNode("xlsx"))
         GTEST_SKIP() << "npm xlsx not installed (./test.sh installs it)";
-    FormulaBook Book(0);
+    RealBook B;
     const fs::path Dir = TempDir();
-    WriteFile(Dir / "w.xls", SaveBook(SampleBook(Book)));
+    SampleBook(B.Book);
+    B.SaveAs(Dir / "w.xls");
     std::string Out;
     ASSERT_EQ(Shell("cd " + Quote(OracleDir) + " && node xls_oracle.js sheet " + Quote(Dir / "w.xls"), Out), 0) << Out;
     const char* Lines[] = {
@@ -219,16 +233,21 @@ TEST(XlsOracle, LargeWorkbookReadByXlrd)
 {
     if (!HavePython("xlrd"))
         GTEST_SKIP() << "python3-xlrd not installed (./test.sh installs it)";
-    FormulaBook Book(0);
-    for (int i = 0; i < 300; ++i)
-        Book.AddPage("S" + std::to_string(i));
+    RealBook B;
+    TsxSpreadSheetBook& Book = B.Book;
+    Book.BeginUpdate();
+    Book.Pages(0).SetCaption("S0");
+    for (int i = 1; i < 300; ++i)
+        Book.AddSheet("S" + std::to_string(i));
     for (int i = 0; i < 2000; ++i)
-        Book.Page(0).SetMergedState(Rect(i % 100 * 2, i / 100 * 2, i % 100 * 2, i / 100 * 2 + 1), true);
+        Book.Pages(0).Storage().SetMergedState(Rect(i % 100 * 2, i / 100 * 2, i % 100 * 2, i / 100 * 2 + 1), true);
     for (int i = 0; i < 70000; ++i)
-        Book.Page(1 + i / 65536).SetCellText(0, i % 65536, std::string(251, 'a' + i % 26) + std::to_string(i), false);
-    Book.Cache->AddName(Ansi("Größe€"), 299, Rect(0, 0, 1, 1), true);
+        Book.Pages(1 + i / 65536).Storage().SetCellText(0, i % 65536, std::string(251, 'a' + i % 26) + std::to_string(i),
+                                                        false);
+    Book.FormulasCache().AddName(Ansi("Größe€"), 299, Rect(0, 0, 1, 1), true);
+    Book.EndUpdate();
     const fs::path Dir = TempDir();
-    WriteFile(Dir / "big.xls", SaveBook(Book));
+    B.SaveAs(Dir / "big.xls");
     const std::string Script =
         "import sys, xlrd\n"
         "b = xlrd.open_workbook(sys.argv[1], formatting_info=True)\n"
@@ -246,9 +265,10 @@ TEST(XlsOracle, GnumericConvertsWithoutWarning)
     std::string Out;
     if (Shell("ssconvert --version", Out) != 0)
         GTEST_SKIP() << "ssconvert not installed (gnumeric; ./test.sh installs it)";
-    FormulaBook Book(0);
+    RealBook B;
     const fs::path Dir = TempDir();
-    WriteFile(Dir / "w.xls", SaveBook(SampleBook(Book)));
+    SampleBook(B.Book);
+    B.SaveAs(Dir / "w.xls");
     ASSERT_EQ(Shell("ssconvert " + Quote(Dir / "w.xls") + " " + Quote(Dir / "w.csv"), Out), 0) << Out;
     EXPECT_EQ(Out, "");
     const std::string Csv = ReadFile(Dir / "w.csv");
@@ -292,26 +312,27 @@ TEST(XlsOracle, LibreOfficeReadsOurFiles)
     const fs::path Dir = TempDir();
     std::vector<fs::path> Files;
     {
-        FormulaBook Book(0);
+        RealBook B;
         Files.push_back(Dir / "sample.xls");
-        WriteFile(Files.back(), SaveBook(SampleBook(Book)));
+        SampleBook(B.Book);
+        B.SaveAs(Files.back());
     }
     {
-        FormulaBook Book(0);
-        SampleBook(Book);
-        Book.Sheet(1).Protected = true;
+        RealBook B;
+        SampleBook(B.Book);
+        B.Book.Pages(1).SetProtected(true);
         Files.push_back(Dir / "protected.xls");
-        WriteFile(Files.back(), SaveBook(Book));
+        B.SaveAs(Files.back());
     }
     const char* Fixtures[] = {"xlwt_basic", "libreoffice_basic", "sheetjs_basic"};
     for (const char* Name : Fixtures) {
-        const std::string Original = ReadFile(fs::path(PENDREL_SOURCE_DIR) / "tests/fixtures/xls" / (std::string(Name) + ".xls"));
-        FormulaBook Book(0);
-        ASSERT_EQ(LoadBook(Book, Original), "") << Name;
+        const fs::path Original = fs::path(PENDREL_SOURCE_DIR) / "tests/fixtures/xls" / (std::string(Name) + ".xls");
+        RealBook B;
+        ASSERT_NO_THROW(B.Book.LoadFromFile(Original.string())) << Name;
         Files.push_back(Dir / (std::string(Name) + ".xls"));
-        WriteFile(Files.back(), Original);
+        WriteFile(Files.back(), ReadFile(Original));
         Files.push_back(Dir / (std::string("resaved_") + Name + ".xls"));
-        WriteFile(Files.back(), SaveBook(Book));
+        B.SaveAs(Files.back());
     }
     std::string Command = "/usr/bin/python3 " + Quote(OracleDir / "xls_lo_oracle.py") + " " + Quote(Dir / "lo");
     for (const fs::path& F : Files)
