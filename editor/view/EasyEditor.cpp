@@ -1,5 +1,7 @@
 // The editor control: construction and owned companions, source attachment, caret, scrolling and the selected block.
 #include "editor/view/EasyEditor.h"
+
+#include "editor/render/EasyRuler.h"
 #include "editor/view/EasyEditorScopes.h"
 
 #include <algorithm>
@@ -208,6 +210,8 @@ void TCustomEasyEdit::SetHost(IEditorHost* Host)
         FHost->SetClient(this);
         CreateWnd();
     }
+    // Ruler controls live on the window: made again on the new one.
+    FRuler->Recreate();
 }
 
 void TCustomEasyEdit::CreateWnd()
@@ -834,9 +838,27 @@ int TCustomEasyEdit::VisibleToLine(int Index) const
     return HiddenLinesUsed() ? EditSource().Strings().RowToLine(Index) : Index;
 }
 
-int TCustomEasyEdit::HorzRulerHeight() const { return 0; }
+int TCustomEasyEdit::HorzRulerHeight() const
+{
+    const TEasyRuler* r = FRuler ? FRuler->HorzRuler() : nullptr;
+    return r ? r->Height() : 0;
+}
 
-int TCustomEasyEdit::VertRulerWidth() const { return 0; }
+int TCustomEasyEdit::VertRulerWidth() const
+{
+    const TEasyRuler* r = FRuler ? FRuler->VertRuler() : nullptr;
+    return r ? r->Width() : 0;
+}
+
+int TCustomEasyEdit::PainterCharWidth() const { return FPainter ? std::max(FPainter->GetCharWidth(), 1) : 8; }
+
+void TCustomEasyEdit::RulersChanged()
+{
+    if (Destroying())
+        return;
+    UpdateScrollRanges();
+    UpdateRulers();
+}
 
 int TCustomEasyEdit::PainterColumnToPixel(int Column) const { return FPainter ? FPainter->ColumnToPixel(Column) : 0; }
 
