@@ -147,6 +147,9 @@ public:
     // A dotted guide line through the whole client area above the client's painting: at x =
     // Position when Vertical, else at y = Position; -1 removes it.
     virtual void SetGuideLine(bool Vertical, int Position) {}
+    // The window keeps what its client painted last and asks the client only for the parts
+    // invalidated since (a client that invalidates every change of its picture turns it on).
+    virtual void KeepPicture(bool On) {}
 };
 
 // A window without a screen: fixed size, a switch for "window exists", and a record of what

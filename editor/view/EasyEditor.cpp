@@ -203,11 +203,14 @@ void TCustomEasyEdit::SetHost(IEditorHost* Host)
         if (FCaretCreated)
             FHost->DestroyCaret();
         FCaretCreated = false;
+        FHost->KeepPicture(false);
         FHost->SetClient(nullptr);
     }
     FHost = Host;
     if (FHost) {
         FHost->SetClient(this);
+        // Every change of the editor's picture is invalidated: the window may keep the rest.
+        FHost->KeepPicture(true);
         CreateWnd();
     }
     // Ruler controls live on the window: made again on the new one.

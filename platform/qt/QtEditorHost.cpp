@@ -279,7 +279,7 @@ void TQtEditorHost::ScrollRect(int DX, int DY, const TRect& R)
         InvalidateCaret();
     // The kept picture moves the same way; what was out of date moves with it.
     const QRect r = ToQRect(R) & rect();
-    if (!FCache.isNull() && !r.isEmpty()) {
+    if (FKeepPicture && !FCache.isNull() && !r.isEmpty()) {
         if (FCache.devicePixelRatio() == 1.0) {
             const QImage part = FCache.copy(r);
             QPainter cp(&FCache);
@@ -546,6 +546,10 @@ bool TQtEditorHost::eventFilter(QObject* Watched, QEvent* Event)
 void TQtEditorHost::paintEvent(QPaintEvent* Event)
 {
     FPending -= Event->region();
+    if (!FKeepPicture) {
+        PaintDirect(Event);
+        return;
+    }
     const qreal dpr = devicePixelRatioF();
     const QSize want = size() * dpr;
     if (FCache.size() != want) {
@@ -574,15 +578,45 @@ void TQtEditorHost::paintEvent(QPaintEvent* Event)
     for (const QRect& r : Event->region())
         p.drawImage(r, FCache, QRectF(r.topLeft() * dpr, r.size() * dpr));
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    PaintOverlays(p, Event->region());
+}
+
+void TQtEditorHost::PaintDirect(QPaintEvent* Event)
+{
+    QPainter p(this);
+    const QRect clip = Event->region().boundingRect();
+    {
+        auto canvas = CreateCanvas(p);
+        canvas->SetClipRegion([&] {
+            std::vector<TRect> rects;
+            for (const QRect& r : Event->region())
+                rects.push_back({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+            return rects;
+        }());
+        const TRect c{clip.left(), clip.top(), clip.left() + clip.width(), clip.top() + clip.height()};
+        Deliver([&](IEditorHostClient& C) { C.Paint(*canvas, c); });
+    }
+    PaintOverlays(p, Event->region());
+}
+
+void TQtEditorHost::KeepPicture(bool On)
+{
+    FKeepPicture = On;
+    FCache = QImage();
+    FDirty = rect();
+}
+
+void TQtEditorHost::PaintOverlays(QPainter& p, const QRegion& Region)
+{
     // The caret: an inverted rectangle over what the client painted.
-    if (CaretVisible() && FCaretOn && Event->region().intersects(FCaret)) {
-        p.setClipRegion(Event->region());
+    if (CaretVisible() && FCaretOn && Region.intersects(FCaret)) {
+        p.setClipRegion(Region);
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p.fillRect(FCaret, Qt::white);
     }
     // The guide line: dotted, over everything the client painted.
-    if (const QRect g = GuideRect(); !g.isEmpty() && Event->region().intersects(g)) {
-        p.setClipRegion(Event->region());
+    if (const QRect g = GuideRect(); !g.isEmpty() && Region.intersects(g)) {
+        p.setClipRegion(Region);
         p.setCompositionMode(QPainter::CompositionMode_SourceOver);
         for (int i = 0, n = FGuideVertical ? g.height() : g.width(); i < n; i += 2)
             p.fillRect(FGuideVertical ? QRect(g.left(), i, 1, 1) : QRect(i, g.top(), 1, 1), Qt::black);

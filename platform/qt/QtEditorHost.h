@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QImage>
+#include <QPainter>
 #include <QRegion>
 #include <QScrollBar>
 #include <QTimer>
@@ -70,6 +71,7 @@ public:
     std::unique_ptr<IEditorHost> CreateChildHost(TDockSide Side, int Thickness) override;
     void SetDock(int Thickness, int Offset) override;
     void SetGuideLine(bool Vertical, int Position) override;
+    void KeepPicture(bool On) override;
 
 protected:
     bool event(QEvent* Event) override;
@@ -97,6 +99,9 @@ private:
     // Places the docked children over the client area.
     void LayoutDocked();
     QRect GuideRect() const;
+    // Painting straight into the window, and the caret and guide line drawn over the client's picture.
+    void PaintDirect(QPaintEvent* Event);
+    void PaintOverlays(QPainter& P, const QRegion& Region);
     void InvalidateCaret();
     void BarAction(TScrollBarKind Kind, int Action);
     template <class Fn>
@@ -110,6 +115,7 @@ private:
     QRegion FPending;
     // What the client painted last, and the parts of it that are out of date: a paint asks
     // the client only for invalidated parts and copies the rest.
+    bool FKeepPicture = false;
     QImage FCache;
     QRegion FDirty;
     bool FCaretCreated = false;
