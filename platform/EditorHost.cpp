@@ -9,12 +9,69 @@
 
 namespace pendrel {
 
+THeadlessHost::~THeadlessHost()
+{
+    for (THeadlessHost* c : FDocked)
+        c->FDockParent = nullptr;
+    if (FDockParent)
+        std::erase(FDockParent->FDocked, this);
+}
+
+TRect THeadlessHost::DockRect() const
+{
+    if (!FDockParent)
+        return {0, 0, FWidth, FHeight};
+    const TRect pr = FDockParent->ClientRect();
+    if (FDockSide == TDockSide::dsTop)
+        return {0, 0, pr.Right, std::min(FDockThickness, pr.Bottom)};
+    int top = 0;
+    for (const THeadlessHost* c : FDockParent->FDocked)
+        if (c->FDockSide == TDockSide::dsTop)
+            top += c->FDockThickness;
+    top = std::min(top, pr.Bottom);
+    return {FDockOffset, top, FDockOffset + FDockThickness, pr.Bottom};
+}
+
+TRect THeadlessHost::ClientRect() const
+{
+    if (!FDockParent)
+        return {0, 0, FWidth, FHeight};
+    const TRect r = DockRect();
+    return {0, 0, std::max(r.Width(), 0), std::max(r.Height(), 0)};
+}
+
+std::unique_ptr<IEditorHost> THeadlessHost::CreateChildHost(TDockSide Side, int Thickness)
+{
+    auto child = std::make_unique<THeadlessHost>(0, 0);
+    child->FDockParent = this;
+    child->FDockSide = Side;
+    child->FDockThickness = std::max(Thickness, 0);
+    FDocked.push_back(child.get());
+    return child;
+}
+
+void THeadlessHost::SetDock(int Thickness, int Offset)
+{
+    FDockThickness = std::max(Thickness, 0);
+    FDockOffset = std::max(Offset, 0);
+}
+
+void THeadlessHost::SetGuideLine(bool Vertical, int Position)
+{
+    GuideVertical = Vertical;
+    GuidePosition = Position < 0 ? -1 : Position;
+    GuideMoves.push_back(GuidePosition);
+}
+
 void THeadlessHost::SetClientSize(int Width, int Height)
 {
     FWidth = std::max(Width, 0);
     FHeight = std::max(Height, 0);
     if (FClient)
         Guard([&] { FClient->Resize(); });
+    for (THeadlessHost* c : FDocked)
+        if (c->FClient)
+            Guard([&] { c->FClient->Resize(); });
 }
 
 void THeadlessHost::Invalidate(const TRect& R, bool)

@@ -24,6 +24,9 @@ constexpr TCursor crDefault = 0, crNone = -1, crArrow = -2, crCross = -3, crIBea
 
 enum class TScrollBarKind { sbHorizontal, sbVertical };
 
+// The side of its parent a child window docks on.
+enum class TDockSide { dsTop, dsLeft };
+
 // Scroll codes as the scroll messages number them.
 enum class TScrollCode : int {
     scLineUp = 0, scLineDown = 1, scPageUp = 2, scPageDown = 3, scPosition = 4, scTrack = 5, scTop = 6,
@@ -134,6 +137,19 @@ public:
     virtual int ScrollBarExtent() const { return 16; }
     // The window as the platform's other services name it (popup owners); none when headless.
     virtual void* NativeWindow() const { return nullptr; }
+    // A child window docked on a side of this window's client area, lying over it: top children
+    // span the width; left children start below the top children. It paints, takes the mouse and
+    // sets its cursor on its own, and never takes the focus. Nullptr when the window makes none.
+    virtual std::unique_ptr<IEditorHost> CreateChildHost(TDockSide Side, int Thickness) { return nullptr; }
+    // A docked child's thickness across its side and its distance from the parent's edge along
+    // the other axis (a left child's x); nothing for other windows.
+    virtual void SetDock(int Thickness, int Offset) {}
+    // A dotted guide line through the whole client area above the client's painting: at x =
+    // Position when Vertical, else at y = Position; -1 removes it.
+    virtual void SetGuideLine(bool Vertical, int Position) {}
+    // The window keeps what its client painted last and asks the client only for the parts
+    // invalidated since (a client that invalidates every change of its picture turns it on).
+    virtual void KeepPicture(bool On) {}
 };
 
 // A window without a screen: fixed size, a switch for "window exists", and a record of what
@@ -141,12 +157,13 @@ public:
 class THeadlessHost : public IEditorHost {
 public:
     explicit THeadlessHost(int Width = 640, int Height = 480) : FWidth(Width), FHeight(Height) {}
+    ~THeadlessHost() override;
     void SetClient(IEditorHostClient* Client) override { FClient = Client; }
     IEditorHostClient* Client() const { return FClient; }
 
     bool HandleAllocated() const override { return FHandle; }
     void SetHandleAllocated(bool Value) { FHandle = Value; }
-    TRect ClientRect() const override { return {0, 0, FWidth, FHeight}; }
+    TRect ClientRect() const override;
     void SetClientSize(int Width, int Height);
     void Invalidate(const TRect& R, bool Erase) override;
     void InvalidateAll() override;
@@ -191,6 +208,17 @@ public:
         DragImmediate = Immediate;
     }
     std::unique_ptr<IMemoEdit> CreateMemoEdit() override;
+    std::unique_ptr<IEditorHost> CreateChildHost(TDockSide Side, int Thickness) override;
+    void SetDock(int Thickness, int Offset) override;
+    void SetGuideLine(bool Vertical, int Position) override;
+    // A docked child: its parent (nullptr once the parent is gone) and its place in the parent.
+    THeadlessHost* DockParent() const { return FDockParent; }
+    TRect DockRect() const;
+    const std::vector<THeadlessHost*>& DockedChildren() const { return FDocked; }
+    // The guide line shown (Position -1: none) and every move of it.
+    bool GuideVertical = false;
+    int GuidePosition = -1;
+    std::vector<int> GuideMoves;
     void PlaceScrollBar(TScrollBarKind Bar, const TRect& R, bool Visible) override
     {
         PlacedBars[Index(Bar)] = {R, Visible, true};
@@ -241,6 +269,11 @@ private:
     IEditorHostClient* FClient = nullptr;
     int FWidth;
     int FHeight;
+    THeadlessHost* FDockParent = nullptr;
+    TDockSide FDockSide = TDockSide::dsTop;
+    int FDockThickness = 0;
+    int FDockOffset = 0;
+    std::vector<THeadlessHost*> FDocked;
     bool FHandle = true;
     bool FFocused = false;
     int FCaretHides = 1;

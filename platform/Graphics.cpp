@@ -31,12 +31,19 @@ void TFont::Assign(const TPersistent* Source)
 {
     if (auto* f = dynamic_cast<const TFont*>(Source)) {
         bool changed = Store(FName, f->FName) | Store(FSize, f->FSize) | Store(FStyle, f->FStyle) |
-                       Store(FColor, f->FColor) | Store(FCharset, f->FCharset) | Store(FPitch, f->FPitch);
+                       Store(FColor, f->FColor) | Store(FCharset, f->FCharset) | Store(FPitch, f->FPitch) |
+                       Store(FOrientation, f->FOrientation);
         if (changed)
             Changed();
         return;
     }
     TPersistent::Assign(Source);
+}
+
+void TFont::SetOrientation(int Value)
+{
+    if (Store(FOrientation, Value % 3600))
+        Changed();
 }
 
 void TFont::SetName(const std::string& Value)

@@ -72,6 +72,9 @@ public:
     void SetCharset(TFontCharset Value);
     TFontPitch Pitch() const { return FPitch; }
     void SetPitch(TFontPitch Value);
+    // The angle text is written at, in tenths of a degree counter-clockwise (900: upwards).
+    int Orientation() const { return FOrientation; }
+    void SetOrientation(int Value);
 
     // The installed family drawn for Name (Windows names substituted, unknown names fall back).
     const std::string& FamilyName() const;
@@ -92,6 +95,7 @@ private:
     TColor FColor = clWindowText;
     TFontCharset FCharset = DEFAULT_CHARSET;
     TFontPitch FPitch = TFontPitch::fpDefault;
+    int FOrientation = 0;
     mutable std::string FFamily;
     mutable std::string FDescription;
 };

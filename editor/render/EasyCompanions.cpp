@@ -1,5 +1,7 @@
 // Editor companions: gutter, margin, line numbers, line styles, divider, ruler options, popup size and colours.
 #include "editor/render/EasyCompanions.h"
+#include "editor/render/EasyRuler.h"
+#include "platform/EditorHost.h"
 
 #include <algorithm>
 #include <filesystem>
@@ -444,6 +446,15 @@ const TPropertyTable* TEasyEditorRuler::PropertyTable() const
     return &Table;
 }
 
+TEasyEditorRuler::TEasyEditorRuler(IEasyEditorView* Editor) : FEditor(Editor) {}
+
+TEasyEditorRuler::~TEasyEditorRuler()
+{
+    // The rulers leave their windows before the windows go.
+    FHorz.reset();
+    FVert.reset();
+}
+
 void TEasyEditorRuler::Assign(const TPersistent* Source)
 {
     if (auto* r = dynamic_cast<const TEasyEditorRuler*>(Source)) {
@@ -468,13 +479,73 @@ void TEasyEditorRuler::SetUnits(TEasyRulerUnits Value)
 
 void TEasyEditorRuler::Apply()
 {
-    // No ruler controls exist yet: the page and the client area are laid out again.
     if (!FEditor)
         return;
+    IEditorHost* parent = FEditor->Destroying() ? nullptr : FEditor->RulerParentHost();
+    auto make = [&](std::unique_ptr<TEasyRuler>& Ruler, std::unique_ptr<IEditorHost>& Host, bool Wanted, bool Vertical) {
+        if (Wanted && parent && !Ruler) {
+            auto ruler = std::make_unique<TEasyRuler>();
+            if (Vertical)
+                ruler->SetOrientation(roVertical);
+            Host = parent->CreateChildHost(Vertical ? TDockSide::dsLeft : TDockSide::dsTop,
+                                           Vertical ? ruler->Width() : ruler->Height());
+            if (!Host)
+                return;
+            TEasyRuler* r = ruler.get();
+            ruler->OnChange = [this](TObject* Sender, TObject* Item) {
+                if (FEditor)
+                    FEditor->RulerItemChanged(Sender, Item);
+            };
+            ruler->OnGuideLine = [this, r](int Position) { GuideLine(*r, Position); };
+            ruler->SetHost(Host.get());
+            Ruler = std::move(ruler);
+        } else if ((!Wanted || !parent) && Ruler) {
+            Ruler.reset();
+            Host.reset();
+        }
+    };
+    make(FHorz, FHorzHost, FOptions.Contains(TEasyEditorRulerOption::roHorzRuler), false);
+    make(FVert, FVertHost, FOptions.Contains(TEasyEditorRulerOption::roVertRuler), true);
+    ApplyUnits();
     if (TEasyPages* pages = FEditor->Pages(); pages && pages->Count() > 0)
         pages->Page(0).Changed();
     FEditor->UpdateTextStart();
+    FEditor->RulersChanged();
     FEditor->Invalidate();
+}
+
+void TEasyEditorRuler::Recreate()
+{
+    const bool had = FHorz || FVert;
+    FHorz.reset();
+    FVert.reset();
+    FHorzHost.reset();
+    FVertHost.reset();
+    if (had || !FOptions.Empty())
+        Apply();
+}
+
+void TEasyEditorRuler::ApplyUnits()
+{
+    for (TEasyRuler* r : {FHorz.get(), FVert.get()}) {
+        if (!r)
+            continue;
+        r->SetUnits(FUnits);
+        if (FUnits == TEasyRulerUnits::erCharacters)
+            r->SetUnitSize(r == FHorz.get() ? FEditor->PainterCharWidth() : FEditor->PainterLineHeight());
+    }
+}
+
+void TEasyEditorRuler::GuideLine(const TEasyRuler& Ruler, int Position)
+{
+    IEditorHost* parent = FEditor ? FEditor->RulerParentHost() : nullptr;
+    if (!parent)
+        return;
+    // The ruler's position in the editor's client area: the horizontal ruler starts at x 0,
+    // the vertical one below the horizontal ruler.
+    if (Ruler.Orientation() == roVertical && Position >= 0 && FHorz)
+        Position += FHorz->Height();
+    parent->SetGuideLine(Ruler.Orientation() != roVertical, Position);
 }
 
 // ---- popup window -------------------------------------------------------------------------------------

@@ -207,10 +207,14 @@ enum class TEasyEditorRulerOption { roVertRuler, roHorzRuler };
 using TEasyEditorRulerOptions = TSet<TEasyEditorRulerOption>;
 enum class TEasyRulerUnits { erMilimeters, erInches, erPixels, erCharacters };
 
-// Ruler options. The ruler controls come with the ruler itself; until then none is shown.
+class TEasyRuler;
+class IEditorHost;
+
+// Ruler options, and the ruler controls they ask for: each docked on the editor's window.
 class TEasyEditorRuler : public TPersistent {
 public:
-    explicit TEasyEditorRuler(IEasyEditorView* Editor) : FEditor(Editor) {}
+    explicit TEasyEditorRuler(IEasyEditorView* Editor);
+    ~TEasyEditorRuler() override;
     std::string ClassName() const override { return "TEasyEditorRuler"; }
     const TPropertyTable* PropertyTable() const override;
     void Assign(const TPersistent* Source) override;
@@ -218,14 +222,28 @@ public:
     void SetOptions(TEasyEditorRulerOptions Value);
     TEasyRulerUnits Units() const { return FUnits; }
     void SetUnits(TEasyRulerUnits Value);
-    bool HorzRulerShown() const { return false; }
-    bool VertRulerShown() const { return false; }
+    // Shown: the option is set and the control exists.
+    bool HorzRulerShown() const { return FOptions.Contains(TEasyEditorRulerOption::roHorzRuler) && FHorz; }
+    bool VertRulerShown() const { return FOptions.Contains(TEasyEditorRulerOption::roVertRuler) && FVert; }
+    TEasyRuler* HorzRuler() const { return FHorz.get(); }
+    TEasyRuler* VertRuler() const { return FVert.get(); }
+    // Creates or frees the controls as the options ask (the editor calls it when its window comes
+    // or goes), applies the units and lets the editor lay out its client area again.
+    void Apply();
+    // Frees the controls and makes them again (the editor's window changed).
+    void Recreate();
 
 private:
-    void Apply();
+    void ApplyUnits();
+    void GuideLine(const TEasyRuler& Ruler, int Position);
     IEasyEditorView* FEditor;
     TEasyEditorRulerOptions FOptions;
     TEasyRulerUnits FUnits = TEasyRulerUnits::erMilimeters;
+    // The windows outlive their rulers (a ruler leaves its window when freed).
+    std::unique_ptr<IEditorHost> FHorzHost;
+    std::unique_ptr<IEditorHost> FVertHost;
+    std::unique_ptr<TEasyRuler> FHorz;
+    std::unique_ptr<TEasyRuler> FVert;
 };
 
 class TEasyPopupWindow : public TPersistent {

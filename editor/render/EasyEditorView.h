@@ -24,6 +24,8 @@ class TEasyEditorColors;
 class TCustomEasyEditSource;
 class TEasyWrapList;
 class TEasyControlBackground;
+class IEditorHost;
+class TObject;
 
 enum class TEasyEditorOption {
     eoPaintGutter, eoPaintMargin, eoPaintWrapBookmark, eoPersistentBlocks, eoOverwriteBlocks, eoEnableDragging,
@@ -151,6 +153,15 @@ public:
     virtual bool GetLineStyleColors(int Line, TColor& Fore, TColor& Back) const { return false; }
     // Formatting marks are painted on this line (with eoPaintFormattingMarks).
     virtual bool LineMarksPainted(int Line) const { return true; }
+    // ---- rulers ----
+    // The window the ruler controls dock on (null without one).
+    virtual IEditorHost* RulerParentHost() const { return nullptr; }
+    // A ruler's change event: a margin or slider was dragged.
+    virtual void RulerItemChanged(TObject* Ruler, TObject* Item) {}
+    // Rulers were created or freed: the client area is laid out again.
+    virtual void RulersChanged() {}
+    // The painter's character width (the rulers' unit in characters).
+    virtual int PainterCharWidth() const { return 8; }
     // Folding: lines to visible-line indices and back.
     virtual bool HiddenLinesUsed() const { return false; }
     virtual int LineToVisible(int Line) const { return Line; }

@@ -58,8 +58,27 @@ void TEasyRuler::SetHost(IEditorHost* Host)
     if (FHost)
         FHost->SetClient(nullptr);
     FHost = Host;
-    if (FHost)
+    if (FHost) {
         FHost->SetClient(this);
+        Resize();
+    }
+}
+
+void TEasyRuler::Resize()
+{
+    if (!FHost)
+        return;
+    const TRect r = FHost->ClientRect();
+    if (r.Width() <= 0 || r.Height() <= 0 || (r.Width() == FWidth && r.Height() == FHeight))
+        return;
+    const bool across = FOrientation == roVertical ? r.Width() != FWidth : r.Height() != FHeight;
+    FWidth = r.Width();
+    FHeight = r.Height();
+    // The sliders stand at heights taken from the ruler's thickness.
+    if (across)
+        for (auto& sl : FSliders)
+            sl->Top = sl->Kind == skFirst ? 3 : sl->Kind == skBottom ? FHeight - 8 : FHeight - 15;
+    Invalidate();
 }
 
 void TEasyRuler::Invalidate()
@@ -167,14 +186,18 @@ void TEasyRuler::SetSize(int AWidth, int AHeight)
 
 void TEasyRuler::SetStartMargin(int Value)
 {
+    const int old = StartMargin();
     FIndentations[0]->SetWidth(Value);
-    Invalidate();
+    if (StartMargin() != old)
+        Invalidate();
 }
 
 void TEasyRuler::SetEndMargin(int Value)
 {
+    const int old = EndMargin();
     FIndentations[1]->SetWidth(Value);
-    Invalidate();
+    if (EndMargin() != old)
+        Invalidate();
 }
 
 // ---- geometry ---------------------------------------------------------------------------------
@@ -421,7 +444,12 @@ void TEasyRuler::PaintTo(TCanvas& Canvas)
     fill(rect(0, 0, FStart, thick), clBtnFace);
     fill(rect(FEnd, 0, length, thick), clBtnFace);
     // The scale, from the start margin's edge both ways.
-    Canvas.Font().Assign(&FFont);
+    // A vertical ruler writes upwards.
+    TFont font;
+    font.Assign(&FFont);
+    if (vertical)
+        font.SetOrientation(900);
+    Canvas.Font().Assign(&font);
     Canvas.Brush().SetStyle(TBrushStyle::bsClear);
     auto label = [&](int I, int At) {
         std::string s;
@@ -433,7 +461,7 @@ void TEasyRuler::PaintTo(TCanvas& Canvas)
             s = "|";
         const TSize ext = Canvas.TextExtent(s);
         if (vertical)
-            Canvas.TextOut((thick - ext.cx) / 2, At - ext.cy / 2, s);
+            Canvas.TextOut((thick - ext.cy) / 2, At + ext.cx / 2, s);
         else
             Canvas.TextOut(At - ext.cx / 2, (thick - ext.cy) / 2, s);
     };

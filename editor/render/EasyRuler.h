@@ -142,6 +142,8 @@ public:
     void MouseMove(TShiftState Shift, int X, int Y) override;
     void MouseUp(TMouseButton Button, TShiftState Shift, int X, int Y) override;
     bool CursorQuery(int X, int Y) override;
+    // The ruler takes the size of its window.
+    void Resize() override;
 
     // Draws the whole ruler on Canvas.
     void PaintTo(TCanvas& Canvas);

@@ -538,15 +538,19 @@ void TCustomEasyRichEdit::UpdateRulerSliders(TEasyRuler& Ruler)
 {
     const TEasyParagraph* p = GetLineParagraph(GetCaretPos().Y);
     const TCustomEasyParagraph& q = p ? static_cast<const TCustomEasyParagraph&>(*p) : *FDefaultParagraph;
-    if (auto* s = Ruler.FindSlider(skFirst))
-        s->SetPosition(q.FirstIndent() + q.LeftIndent());
-    if (auto* s = Ruler.FindSlider(skLeft))
-        s->SetPosition(q.LeftIndent());
-    if (auto* s = Ruler.FindSlider(skRight))
-        s->SetPosition(q.RightIndent());
-    if (auto* s = Ruler.FindSlider(skBottom))
-        s->SetPosition(q.LeftIndent());
-    Ruler.Invalidate();
+    bool changed = false;
+    auto set = [&](uint8_t Kind, int Position) {
+        if (auto* s = Ruler.FindSlider(Kind); s && s->Position() != std::max(Position, 0)) {
+            s->SetPosition(Position);
+            changed = true;
+        }
+    };
+    set(skFirst, q.FirstIndent() + q.LeftIndent());
+    set(skLeft, q.LeftIndent());
+    set(skRight, q.RightIndent());
+    set(skBottom, q.LeftIndent());
+    if (changed)
+        Ruler.Invalidate();
 }
 
 // ---- embedded objects -------------------------------------------------------------------------

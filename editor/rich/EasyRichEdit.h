@@ -60,6 +60,7 @@ public:
     void RulerChanged(TObject* ARuler, TObject* Item) override;
     // Sets a ruler's sliders from the caret line's paragraph (or the default paragraph).
     void UpdateRulerSliders(TEasyRuler& Ruler);
+    void RulerSlidersUpdate(TEasyRuler& Ruler) override { UpdateRulerSliders(Ruler); }
 
     // ---- new virtual operations ----
     void ApplyAttributes(TCustomEasyEditorAttributes& Request) override;
@@ -98,6 +99,8 @@ public:
     void LayoutRow(int Line, int Start, int End, TEasyRichRow& Layout);
     // Where the run starting at Start ends (exclusive, at most End): same style value, an object alone,
     // words apart when justified or when formatting marks show.
+    // Misspelt words are marked in the rows (live spell on, with a spell test).
+    bool SpellMarking() const;
     int FindRunEnd(int Line, int Start, int End) const;
     // The font a style value draws with (the editor's font outside the table).
     const TFont& StyleFont(uint16_t Style) const;

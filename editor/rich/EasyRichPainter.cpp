@@ -1,5 +1,6 @@
 // Rich painter and wrapping: rows of formatted text cut, measured and laid out, then painted and hit-tested.
 #include "editor/rich/EasyRichPainter.h"
+#include "editor/render/EasyGraphics.h"
 
 #include <algorithm>
 #include <climits>
@@ -71,6 +72,13 @@ int TCustomEasyRichEdit::FirstLineOffset(const TCustomEasyParagraph& Paragraph)
     return Sat(int64_t{Paragraph.FirstIndent()} + (Paragraph.Numbering() != pnNone ? NumberingGap : 0));
 }
 
+bool TCustomEasyRichEdit::SpellMarking() const
+{
+    // The token marking is off in rich text; words are tested while rows are laid out instead.
+    const TCustomEasyRichEditSource& s = RichSource();
+    return s.HasOption(TEasySourceOption::srLiveSpell) && static_cast<bool>(s.OnWordSpell);
+}
+
 int TCustomEasyRichEdit::FindRunEnd(int Line, int Start, int End) const
 {
     const TCustomEasyRichEditSource& s = RichSource();
@@ -87,12 +95,17 @@ int TCustomEasyRichEdit::FindRunEnd(int Line, int Start, int End) const
     const TCustomEasyParagraph& para = LineParagraphOrDefault(Line);
     // Words and the blanks after them become runs of their own where blanks can grow or show marks.
     const bool byWords = para.Alignment() == paJustify || HasOption(TEasyEditorOption::eoPaintFormattingMarks);
+    // With spell marking words are runs of their own, so a misspelt word is flagged alone.
+    const bool spell = SpellMarking();
+    auto wordChar = [&](char c) { return !s.WordDelimiters.Contains(c); };
     int i = Start + 1;
     while (i < End) {
         const char c = text[static_cast<size_t>(i)];
         if (c == EasyObjectChar || styleAt(i) != style)
             break;
         if (byWords && !IsBlank(c) && IsBlank(text[static_cast<size_t>(i - 1)]))
+            break;
+        if (spell && wordChar(c) != wordChar(text[static_cast<size_t>(i - 1)]))
             break;
         ++i;
     }
@@ -179,6 +192,29 @@ void TCustomEasyRichEdit::LayoutRow(int Line, int Start, int End, TEasyRichRow& 
             const int lh = std::max(FPainter->GetLineHeight(), 1);
             textAscent = std::min(FontManager().FontInfo(Font()).Metrics[fmAscent], lh);
             textDescent = lh - textAscent;
+        }
+    }
+    // Misspelt words: each word of the row goes to the source's spell test; a failing word's runs are flagged.
+    if (SpellMarking() && !Layout.Runs.empty()) {
+        auto wordChar = [&](char c) { return c != EasyObjectChar && !s.WordDelimiters.Contains(c); };
+        size_t r = 0;
+        while (r < Layout.Runs.size()) {
+            const TEasyRichRun& first = Layout.Runs[r];
+            if (first.Object || !wordChar(text[static_cast<size_t>(first.Start)])) {
+                ++r;
+                continue;
+            }
+            // Runs of word characters in a row form one word (a format change inside a word keeps it one).
+            size_t q = r + 1;
+            while (q < Layout.Runs.size() && !Layout.Runs[q].Object && wordChar(text[static_cast<size_t>(Layout.Runs[q].Start)]) &&
+                   Layout.Runs[q].Start == Layout.Runs[q - 1].End)
+                ++q;
+            const std::string word(text.substr(static_cast<size_t>(first.Start),
+                                               static_cast<size_t>(Layout.Runs[q - 1].End - first.Start)));
+            const bool bad = !const_cast<TCustomEasyRichEditSource&>(s).CheckWordSpelling(word);
+            for (size_t k = r; k < q; ++k)
+                Layout.Runs[k].Misspelt = bad;
+            r = q;
         }
     }
     // Pictures stand on the baseline; the row is as high as its tallest run.
@@ -828,6 +864,14 @@ int TEasyRichPainter::PaintLineText(int Line, int Start, int End, const TRect& L
             }
             used += w;
             k = m;
+        }
+        if (run.Misspelt && used > 0) {
+            const int baseline = Sat(int64_t{LineRect.Top} + row.Ascent);
+            TCanvasStateSaver saver(c);
+            c.IntersectClipRect(LineRect);
+            c.IntersectClipRect({Sat(x), LineRect.Top, Sat(x + used), LineRect.Bottom});
+            DrawWavyLine(c, {Sat(x), baseline, Sat(x + used), std::min(baseline + 3, LineRect.Bottom)},
+                         colors ? colors->LiveSpellColor() : clRed);
         }
         // The room justification added after the run.
         if (run.Advance > used)

@@ -1,5 +1,7 @@
 // The editor control: construction and owned companions, source attachment, caret, scrolling and the selected block.
 #include "editor/view/EasyEditor.h"
+
+#include "editor/render/EasyRuler.h"
 #include "editor/view/EasyEditorScopes.h"
 
 #include <algorithm>
@@ -201,13 +203,18 @@ void TCustomEasyEdit::SetHost(IEditorHost* Host)
         if (FCaretCreated)
             FHost->DestroyCaret();
         FCaretCreated = false;
+        FHost->KeepPicture(false);
         FHost->SetClient(nullptr);
     }
     FHost = Host;
     if (FHost) {
         FHost->SetClient(this);
+        // Every change of the editor's picture is invalidated: the window may keep the rest.
+        FHost->KeepPicture(true);
         CreateWnd();
     }
+    // Ruler controls live on the window: made again on the new one.
+    FRuler->Recreate();
 }
 
 void TCustomEasyEdit::CreateWnd()
@@ -833,9 +840,27 @@ int TCustomEasyEdit::VisibleToLine(int Index) const
     return HiddenLinesUsed() ? EditSource().Strings().RowToLine(Index) : Index;
 }
 
-int TCustomEasyEdit::HorzRulerHeight() const { return 0; }
+int TCustomEasyEdit::HorzRulerHeight() const
+{
+    const TEasyRuler* r = FRuler ? FRuler->HorzRuler() : nullptr;
+    return r ? r->Height() : 0;
+}
 
-int TCustomEasyEdit::VertRulerWidth() const { return 0; }
+int TCustomEasyEdit::VertRulerWidth() const
+{
+    const TEasyRuler* r = FRuler ? FRuler->VertRuler() : nullptr;
+    return r ? r->Width() : 0;
+}
+
+int TCustomEasyEdit::PainterCharWidth() const { return FPainter ? std::max(FPainter->GetCharWidth(), 1) : 8; }
+
+void TCustomEasyEdit::RulersChanged()
+{
+    if (Destroying())
+        return;
+    UpdateScrollRanges();
+    UpdateRulers();
+}
 
 int TCustomEasyEdit::PainterColumnToPixel(int Column) const { return FPainter ? FPainter->ColumnToPixel(Column) : 0; }
 

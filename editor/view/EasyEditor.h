@@ -29,6 +29,8 @@
 
 namespace pendrel {
 
+class TEasyRuler;
+
 class TCustomEasyParser;
 class TCustomEasyExporter;
 class TCustomEasyEditorObject;
@@ -404,6 +406,10 @@ public:
     int TextStart() const override { return TextLeftOffset(); }
     int HorzRulerHeight() const override;
     int VertRulerWidth() const override;
+    IEditorHost* RulerParentHost() const override { return FHost; }
+    void RulerItemChanged(TObject* ARuler, TObject* Item) override { RulerChanged(ARuler, Item); }
+    void RulersChanged() override;
+    int PainterCharWidth() const override;
     int PainterColumnToPixel(int Column) const override;
     int PainterLineHeight() const override;
     int PainterCalcLinesInRect(TPoint StartPos, const TRect& R, int& EndChar) override;
@@ -483,6 +489,8 @@ public:
     virtual void PagesChanged(int FromPage);
     virtual void RulerChanged(TObject* ARuler, TObject* Item);
     void UpdateRulers();
+    // The horizontal ruler's paragraph sliders follow the caret's paragraph (rich editors).
+    virtual void RulerSlidersUpdate(TEasyRuler& Ruler) {}
     // Rebuilds the display rows of lines First..Last; True when the number of rows changed.
     bool RelayoutLines(int First, int Last, bool Full);
     // Cuts one line into rows through AddWrapRow.

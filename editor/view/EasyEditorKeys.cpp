@@ -553,7 +553,22 @@ void TCustomEasyEdit::PageMove(bool Down)
         TextToClient(source.Caret(), FCaretSide, FPageMovePoint);
     if (FPageMovePoint.X == EasyMaxCoord || FPageMovePoint.Y == EasyMaxCoord)
         FPageMovePoint = {TextLeftOffset(), TopOffset()};
-    const int n = PageLayout() ? std::max(ClientHeight() - PainterLineHeight(), 1) : std::max(VisibleRows() - 1, 1);
+    int n = PageLayout() ? std::max(ClientHeight() - PainterLineHeight(), 1) : std::max(VisibleRows() - 1, 1);
+    if (!PageLayout() && IsFormattedText()) {
+        // Rows of their own heights: as many as fill the window from the top row the way the page
+        // moves, less one (the top row comes to the bottom on the way up, and back).
+        const int room = std::max(ClientHeight() - TopOffset(), 1);
+        const int last = LastRow();
+        int64_t used = 0;
+        int rows = 0;
+        for (int r = FTopRow; r >= 0 && r <= last && rows < 100000; r += Down ? 1 : -1) {
+            used += std::max(FPainter->GetRowHeightAt(-1, r), 1);
+            if (used > room)
+                break;
+            ++rows;
+        }
+        n = std::max(rows - 1, 1);
+    }
     const int newTop = Down ? EasySatAdd(FTopRow, n) : EasySatAdd(FTopRow, -n);
     {
         TSourceUpdateScope bracket(source, opCaretMove);

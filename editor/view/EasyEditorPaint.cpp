@@ -1,6 +1,7 @@
 // The editor control's paint driver, layout and reactions to source changes.
 #include "editor/view/EasyEditor.h"
 #include "editor/view/EasyEditorScopes.h"
+#include "editor/render/EasyRuler.h"
 
 #include <algorithm>
 #include <climits>
@@ -684,8 +685,17 @@ void TCustomEasyEdit::PaintRecordGutters(TCanvas& Canvas, TCustomPainterRecord& 
     const int lastLine = Record.Page && PagesUsed() ? Record.Page->EndLine : MaxInt;
     TCanvasStateSaver saver(Canvas);
     Canvas.IntersectClipRect({left, Record.Rect.Top, SatAdd(left, width), Record.Rect.Bottom});
+    // Formatted text: every row as tall as the painter measured it, so numbers stay beside their rows.
+    const bool formatted = IsFormattedText();
+    auto rowHeight = [&](int Row) { return formatted ? std::max(FPainter->GetRowHeightAt(-1, Row), 1) : lh; };
+    int y = Record.Origin.Y;
+    if (formatted) {
+        for (int k = 0; k < Record.FirstRow && y < Record.Rect.Bottom; ++k)
+            y = SatAdd(y, rowHeight(SatAdd(baseRow, k)));
+    } else {
+        y = SatAdd(Record.Origin.Y, SatMul(Record.FirstRow, lh));
+    }
     for (int k = Record.FirstRow;; ++k) {
-        const int y = SatAdd(Record.Origin.Y, SatMul(k, lh));
         if (y >= Record.Rect.Bottom || y == INT_MAX)
             break;
         const int row = SatAdd(baseRow, k);
@@ -694,7 +704,9 @@ void TCustomEasyEdit::PaintRecordGutters(TCanvas& Canvas, TCustomPainterRecord& 
             break;
         if (start.Y >= count && !beyond)
             break;
-        PaintRowGutter(Canvas, {left, y, SatAdd(left, width), SatAdd(y, lh)}, start.Y, row, start.X == 0);
+        const int h = rowHeight(row);
+        PaintRowGutter(Canvas, {left, y, SatAdd(left, width), SatAdd(y, h)}, start.Y, row, start.X == 0);
+        y = SatAdd(y, h);
     }
 }
 
@@ -998,6 +1010,7 @@ void TCustomEasyEdit::PageTypeChanged()
         ScrollCaretIntoView();
     UpdateScrollRanges();
     UpdateScrollPositions();
+    UpdateRulers();
     Invalidate();
 }
 
@@ -1010,16 +1023,77 @@ void TCustomEasyEdit::PagesChanged(int FromPage)
     Invalidate();
 }
 
-void TCustomEasyEdit::RulerChanged(TObject*, TObject*)
+void TCustomEasyEdit::RulerChanged(TObject* ARuler, TObject* Item)
 {
-    // Only the ruler control's margins move page indents; without one there is nothing to take.
+    // Dragged margins set the current page's indents; sliders are the rich editor's.
+    auto* ruler = dynamic_cast<TEasyRuler*>(ARuler);
+    auto* margin = dynamic_cast<TEasyRulerIndentation*>(Item);
+    if (!ruler || !margin)
+        return;
+    TEasyPage& page = *GetCurrentPage();
+    if (ruler->Orientation() == roHorizontal) {
+        if (margin->FromEnd)
+            page.SetRightIndent(margin->Width());
+        else
+            page.SetLeftIndent(PageLayout() ? std::max(margin->Width() - GutterWidth(), 0) : margin->Width());
+    } else if (margin->FromEnd) {
+        page.SetBottomIndent(margin->Width());
+    } else {
+        page.SetTopIndent(margin->Width());
+    }
+    RelayoutLines(0, EasyMaxCoord, true);
+    UpdateScrollRanges();
+    UpdateCaretPos();
+    Invalidate();
 }
 
 void TCustomEasyEdit::UpdateRulers()
 {
-    // The ruler controls are not part of this editor yet: nothing shows a ruler to update.
-    if (!HandleAllocated() || !(FRuler->HorzRulerShown() || FRuler->VertRulerShown()))
+    if (!HandleAllocated() || !FRuler || !(FRuler->HorzRulerShown() || FRuler->VertRulerShown()))
         return;
+    TEasyPage& page = *GetCurrentPage();
+    TRect r;
+    if (PageLayout())
+        page.GetPageRect(false, r);
+    else
+        page.GetPaintRect(true, true, r);
+    if (TEasyRuler* h = FRuler->HorzRulerShown() ? FRuler->HorzRuler() : nullptr) {
+        h->SetStart(r.Left);
+        h->SetEnd(PagesUsed() ? r.Right : ClientWidth());
+        uint8_t options = IsFormattedText() ? h->Options() | rfSliders : h->Options() & ~rfSliders;
+        if (PageLayout()) {
+            h->SetOptions(options & ~rfFixedMargins);
+            h->SetStartMargin(EasySatAdd(GutterWidth(), page.LeftIndent()));
+            h->SetEndMargin(page.RightIndent());
+        } else {
+            h->SetOptions(options | rfFixedMargins);
+            h->SetStartMargin(0);
+            h->SetEndMargin(0);
+        }
+        RulerSlidersUpdate(*h);
+    }
+    if (TEasyRuler* v = FRuler->VertRulerShown() ? FRuler->VertRuler() : nullptr) {
+        // Between the gutter and the text, or at the left edge in page layout.
+        if (IEditorHost* host = v->Host())
+            host->SetDock(v->Width(), PageLayout() ? 0 : GutterWidth());
+        const int top = FRuler->HorzRulerShown() ? HorzRulerHeight() : 0;
+        if (PagesUsed()) {
+            v->SetStart(r.Top - top);
+            v->SetEnd(r.Bottom - top);
+        } else {
+            v->SetStart(0);
+            v->SetEnd(ClientHeight());
+        }
+        if (PageLayout()) {
+            v->SetOptions(v->Options() & ~rfFixedMargins);
+            v->SetStartMargin(page.TopIndent());
+            v->SetEndMargin(page.BottomIndent());
+        } else {
+            v->SetOptions(v->Options() | rfFixedMargins);
+            v->SetStartMargin(0);
+            v->SetEndMargin(0);
+        }
+    }
 }
 
 // ---- layout -----------------------------------------------------------------------------------

@@ -154,6 +154,79 @@ TQtEditorHost::~TQtEditorHost()
 {
     if (FScreenCursor)
         QGuiApplication::restoreOverrideCursor();
+    // Docked children belong to whoever created them: they leave with this window, not die with it.
+    for (TQtEditorHost* c : FDocked) {
+        c->FDockParent = nullptr;
+        c->hide();
+        c->setParent(nullptr);
+    }
+    if (FDockParent)
+        std::erase(FDockParent->FDocked, this);
+}
+
+std::unique_ptr<IEditorHost> TQtEditorHost::CreateChildHost(TDockSide Side, int Thickness)
+{
+    auto child = std::make_unique<TQtEditorHost>(this);
+    child->FDockParent = this;
+    child->FDockSide = Side;
+    child->FDockThickness = std::max(Thickness, 0);
+    child->setFocusPolicy(Qt::NoFocus);
+    child->setAcceptDrops(false);
+    child->setAttribute(Qt::WA_InputMethodEnabled, false);
+    FDocked.push_back(child.get());
+    LayoutDocked();
+    child->show();
+    return child;
+}
+
+void TQtEditorHost::SetDock(int Thickness, int Offset)
+{
+    Thickness = std::max(Thickness, 0);
+    Offset = std::max(Offset, 0);
+    if (Thickness == FDockThickness && Offset == FDockOffset)
+        return;
+    FDockThickness = Thickness;
+    FDockOffset = Offset;
+    if (FDockParent)
+        FDockParent->LayoutDocked();
+}
+
+void TQtEditorHost::LayoutDocked()
+{
+    const TRect c = ClientRect();
+    int top = 0;
+    for (TQtEditorHost* d : FDocked)
+        if (d->FDockSide == TDockSide::dsTop) {
+            const int h = std::min(d->FDockThickness, c.Bottom);
+            d->setGeometry(0, top, c.Right, h);
+            top += h;
+        }
+    for (TQtEditorHost* d : FDocked)
+        if (d->FDockSide == TDockSide::dsLeft)
+            d->setGeometry(d->FDockOffset, top, d->FDockThickness, std::max(c.Bottom - top, 0));
+    // Bars the control placed inside the client area stay above the docked windows.
+    if (!FDocked.empty())
+        for (QScrollBar* b : FBars)
+            b->raise();
+}
+
+QRect TQtEditorHost::GuideRect() const
+{
+    if (FGuidePos < 0)
+        return {};
+    return FGuideVertical ? QRect(FGuidePos, 0, 1, height()) : QRect(0, FGuidePos, width(), 1);
+}
+
+void TQtEditorHost::SetGuideLine(bool Vertical, int Position)
+{
+    const QRect old = GuideRect();
+    FGuideVertical = Vertical;
+    FGuidePos = Position < 0 ? -1 : Position;
+    // Both places are painted again: the client first, the line over it.
+    if (!old.isEmpty())
+        Invalidate({old.left(), old.top(), old.left() + old.width(), old.top() + old.height()}, false);
+    if (const QRect now = GuideRect(); !now.isEmpty())
+        Invalidate({now.left(), now.top(), now.left() + now.width(), now.top() + now.height()}, false);
 }
 
 std::unique_ptr<IMemoEdit> TQtEditorHost::CreateMemoEdit() { return std::make_unique<TQtMemoEdit>(*this); }
@@ -181,12 +254,14 @@ void TQtEditorHost::Invalidate(const TRect& R, bool)
     if (R.IsEmpty())
         return;
     FPending += ToQRect(R);
+    FDirty += ToQRect(R);
     update(ToQRect(R));
 }
 
 void TQtEditorHost::InvalidateAll()
 {
     FPending += rect();
+    FDirty = rect();
     update();
 }
 
@@ -202,6 +277,23 @@ void TQtEditorHost::ScrollRect(int DX, int DY, const TRect& R)
     const bool caret = CaretVisible() && FCaretOn;
     if (caret)
         InvalidateCaret();
+    // The kept picture moves the same way; what was out of date moves with it.
+    const QRect r = ToQRect(R) & rect();
+    if (FKeepPicture && !FCache.isNull() && !r.isEmpty()) {
+        if (FCache.devicePixelRatio() == 1.0) {
+            const QImage part = FCache.copy(r);
+            QPainter cp(&FCache);
+            cp.setCompositionMode(QPainter::CompositionMode_Source);
+            cp.setClipRect(r);
+            cp.drawImage(r.topLeft() + QPoint(DX, DY), part);
+            const QRegion inside = FDirty & r;
+            FDirty -= r;
+            FDirty += inside.translated(DX, DY) & r;
+            FDirty += QRegion(r) - QRegion(r.translated(DX, DY));
+        } else {
+            FDirty += r;
+        }
+    }
     scroll(DX, DY, ToQRect(R));
 }
 
@@ -280,6 +372,7 @@ void TQtEditorHost::SetScrollRange(TScrollBarKind Kind, int Min, int Max, int Pa
     }
     s.Pos = bar->value();
     LayoutBars();
+    LayoutDocked();
 }
 
 void TQtEditorHost::SetScrollPos(TScrollBarKind Kind, int Pos)
@@ -453,6 +546,43 @@ bool TQtEditorHost::eventFilter(QObject* Watched, QEvent* Event)
 void TQtEditorHost::paintEvent(QPaintEvent* Event)
 {
     FPending -= Event->region();
+    if (!FKeepPicture) {
+        PaintDirect(Event);
+        return;
+    }
+    const qreal dpr = devicePixelRatioF();
+    const QSize want = size() * dpr;
+    if (FCache.size() != want) {
+        FCache = QImage(want, QImage::Format_ARGB32_Premultiplied);
+        FCache.setDevicePixelRatio(dpr);
+        FDirty = rect();
+    }
+    // Only what is out of date is painted by the client, into the kept picture.
+    const QRegion todo = Event->region() & FDirty;
+    if (!todo.isEmpty() && !FCache.isNull()) {
+        FDirty -= todo;
+        QPainter cp(&FCache);
+        const QRect clip = todo.boundingRect();
+        auto canvas = CreateCanvas(cp);
+        canvas->SetClipRegion([&] {
+            std::vector<TRect> rects;
+            for (const QRect& r : todo)
+                rects.push_back({r.left(), r.top(), r.left() + r.width(), r.top() + r.height()});
+            return rects;
+        }());
+        const TRect c{clip.left(), clip.top(), clip.left() + clip.width(), clip.top() + clip.height()};
+        Deliver([&](IEditorHostClient& C) { C.Paint(*canvas, c); });
+    }
+    QPainter p(this);
+    p.setCompositionMode(QPainter::CompositionMode_Source);
+    for (const QRect& r : Event->region())
+        p.drawImage(r, FCache, QRectF(r.topLeft() * dpr, r.size() * dpr));
+    p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+    PaintOverlays(p, Event->region());
+}
+
+void TQtEditorHost::PaintDirect(QPaintEvent* Event)
+{
     QPainter p(this);
     const QRect clip = Event->region().boundingRect();
     {
@@ -466,18 +596,45 @@ void TQtEditorHost::paintEvent(QPaintEvent* Event)
         const TRect c{clip.left(), clip.top(), clip.left() + clip.width(), clip.top() + clip.height()};
         Deliver([&](IEditorHostClient& C) { C.Paint(*canvas, c); });
     }
+    PaintOverlays(p, Event->region());
+}
+
+void TQtEditorHost::KeepPicture(bool On)
+{
+    FKeepPicture = On;
+    FCache = QImage();
+    FDirty = rect();
+}
+
+void TQtEditorHost::PaintOverlays(QPainter& p, const QRegion& Region)
+{
     // The caret: an inverted rectangle over what the client painted.
-    if (CaretVisible() && FCaretOn && Event->region().intersects(FCaret)) {
-        p.setClipRegion(Event->region());
+    if (CaretVisible() && FCaretOn && Region.intersects(FCaret)) {
+        p.setClipRegion(Region);
         p.setCompositionMode(QPainter::RasterOp_SourceXorDestination);
         p.fillRect(FCaret, Qt::white);
+    }
+    // The guide line: dotted, over everything the client painted.
+    if (const QRect g = GuideRect(); !g.isEmpty() && Region.intersects(g)) {
+        p.setClipRegion(Region);
+        p.setCompositionMode(QPainter::CompositionMode_SourceOver);
+        for (int i = 0, n = FGuideVertical ? g.height() : g.width(); i < n; i += 2)
+            p.fillRect(FGuideVertical ? QRect(g.left(), i, 1, 1) : QRect(i, g.top(), 1, 1), Qt::black);
     }
 }
 
 void TQtEditorHost::resizeEvent(QResizeEvent*)
 {
     LayoutBars();
+    LayoutDocked();
     Deliver([](IEditorHostClient& C) { C.Resize(); });
+}
+
+void TQtEditorHost::hideEvent(QHideEvent*)
+{
+    // A hidden window keeps no picture.
+    FCache = QImage();
+    FDirty = rect();
 }
 
 void TQtEditorHost::focusInEvent(QFocusEvent*)

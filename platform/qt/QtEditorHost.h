@@ -1,6 +1,8 @@
 // The Qt window of our controls: a widget with two scroll bars, a caret, timers by id and keyboard routing.
 #pragma once
 
+#include <QImage>
+#include <QPainter>
 #include <QRegion>
 #include <QScrollBar>
 #include <QTimer>
@@ -8,6 +10,7 @@
 
 #include <map>
 #include <memory>
+#include <vector>
 
 #include "platform/EditorHost.h"
 
@@ -18,7 +21,11 @@ public:
     explicit TQtEditorHost(QWidget* Parent = nullptr);
     ~TQtEditorHost() override;
 
-    void SetClient(IEditorHostClient* Client) override { FClient = Client; }
+    void SetClient(IEditorHostClient* Client) override
+    {
+        FClient = Client;
+        FDirty = rect();
+    }
 
     bool HandleAllocated() const override { return true; }
     TRect ClientRect() const override;
@@ -61,12 +68,17 @@ public:
     std::unique_ptr<IMemoEdit> CreateMemoEdit() override;
     void PlaceScrollBar(TScrollBarKind Bar, const TRect& R, bool Visible) override;
     int ScrollBarExtent() const override;
+    std::unique_ptr<IEditorHost> CreateChildHost(TDockSide Side, int Thickness) override;
+    void SetDock(int Thickness, int Offset) override;
+    void SetGuideLine(bool Vertical, int Position) override;
+    void KeepPicture(bool On) override;
 
 protected:
     bool event(QEvent* Event) override;
     bool eventFilter(QObject* Watched, QEvent* Event) override;
     void paintEvent(QPaintEvent* Event) override;
     void resizeEvent(QResizeEvent* Event) override;
+    void hideEvent(QHideEvent* Event) override;
     void focusInEvent(QFocusEvent* Event) override;
     void focusOutEvent(QFocusEvent* Event) override;
     void keyPressEvent(QKeyEvent* Event) override;
@@ -84,6 +96,12 @@ protected:
 
 private:
     void LayoutBars();
+    // Places the docked children over the client area.
+    void LayoutDocked();
+    QRect GuideRect() const;
+    // Painting straight into the window, and the caret and guide line drawn over the client's picture.
+    void PaintDirect(QPaintEvent* Event);
+    void PaintOverlays(QPainter& P, const QRegion& Region);
     void InvalidateCaret();
     void BarAction(TScrollBarKind Kind, int Action);
     template <class Fn>
@@ -95,6 +113,11 @@ private:
     // Bars the control places itself: LayoutBars leaves them alone.
     bool FPlaced[2] = {false, false};
     QRegion FPending;
+    // What the client painted last, and the parts of it that are out of date: a paint asks
+    // the client only for invalidated parts and copies the rest.
+    bool FKeepPicture = false;
+    QImage FCache;
+    QRegion FDirty;
     bool FCaretCreated = false;
     int FCaretHides = 1;
     QRect FCaret;
@@ -110,6 +133,14 @@ private:
     void StartDrag();
     // The cursor the client answers for a point (the arrow or the control cursor).
     void QueryCursor(const QPoint& P);
+    // Docking: the parent of a docked child and the children docked on this window.
+    TQtEditorHost* FDockParent = nullptr;
+    TDockSide FDockSide = TDockSide::dsTop;
+    int FDockThickness = 0;
+    int FDockOffset = 0;
+    std::vector<TQtEditorHost*> FDocked;
+    bool FGuideVertical = false;
+    int FGuidePos = -1;
 };
 
 } // namespace pendrel

@@ -474,6 +474,18 @@ void TCanvas::ExtTextOut(int X, int Y, unsigned Options, const TRect* Rect, std:
     QPainter* p = FImpl->Painter();
     if (!p)
         return;
+    // Rotated text: drawn unrotated about its start point in a turned coordinate system.
+    if (FFont.Orientation() != 0) {
+        p->save();
+        p->translate(X, Y);
+        p->rotate(-FFont.Orientation() / 10.0);
+        const int angle = FFont.Orientation();
+        FFont.SetOrientation(0);
+        ExtTextOut(0, 0, Options & ~ETO_CLIPPED, nullptr, Text, Advances);
+        FFont.SetOrientation(angle);
+        p->restore();
+        return;
+    }
     const TFontFace& face = FontFace(FFont);
     const TFontMetrics& m = face.Metrics;
     const int n = static_cast<int>(std::min<size_t>(Text.size(), 1u << 20));

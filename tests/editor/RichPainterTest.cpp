@@ -341,3 +341,87 @@ TEST_F(RichPainterFixture, AParserBuildsTheFontTableFromItsStyles)
     EXPECT_FALSE(Rows(0).empty());
     Edit->SetParser(nullptr);
 }
+
+TEST_F(RichPainterFixture, PageDownMovesByTheRowsThatFitInPixels)
+{
+    std::vector<std::string> lines;
+    for (int i = 0; i < 200; ++i)
+        lines.push_back("line " + std::to_string(i));
+    Load(lines);
+    // Every row three times the editor's line height: a page holds a third of the rows the
+    // plain line height would give.
+    Edit->SelectAll();
+    Edit->GetCurrentAttributes().SetSize(30);
+    Edit->SetCaretPos({0, 0});
+    const int rowH = Edit->Painter().GetRowHeightAt(-1, 0);
+    ASSERT_GT(rowH, 2 * Edit->PainterLineHeight());
+    const int fit = (Edit->ClientHeight() - Edit->TopOffset()) / rowH;
+    Host.KeyDown(vk::VK_NEXT, {});
+    EXPECT_EQ(Edit->TopRow(), fit - 1);
+    // The caret stays on screen, a page further down.
+    EXPECT_GE(Edit->GetCaretPos().Y, fit - 1);
+    EXPECT_LT(Edit->GetCaretPos().Y, 2 * fit);
+    Host.KeyDown(vk::VK_PRIOR, {});
+    EXPECT_EQ(Edit->TopRow(), 0);
+    EXPECT_EQ(Edit->GetCaretPos().Y, 0);
+}
+
+TEST_F(RichPainterFixture, LineNumbersStandBesideTallRows)
+{
+    Load({"small", "BIG", "small"});
+    Select(0, 1, 3, 1);
+    Edit->GetCurrentAttributes().SetSize(40);
+    Edit->Unselect();
+    Edit->LineNumbers()->SetVisible(true);
+    Edit->UpdateLineNumberWidth();
+    const int h0 = Edit->Painter().GetRowHeightAt(-1, 0), h1 = Edit->Painter().GetRowHeightAt(-1, 1);
+    ASSERT_GT(h1, 2 * h0);
+    auto bmp = PaintAll();
+    // Ink in the number column: the third number starts below the tall second row.
+    const int numberRight = Edit->GutterWidth();
+    std::vector<int> inkRows;
+    for (int y = 0; y < Host.ClientRect().Height(); ++y) {
+        bool ink = false;
+        for (int x = 0; x < numberRight && !ink; ++x)
+            ink = bmp->Pixel(x, y) != ColorToRGB(Edit->LineNumbers()->BackColor()) &&
+                  bmp->Pixel(x, y) != ColorToRGB(Edit->Gutter()->BackColor()) &&
+                  bmp->Pixel(x, y) != ColorToRGB(Edit->Color());
+        if (ink)
+            inkRows.push_back(y);
+    }
+    ASSERT_FALSE(inkRows.empty());
+    EXPECT_GE(inkRows.back(), h0 + h1);
+    EXPECT_LT(inkRows.back(), h0 + h1 + h0);
+}
+
+TEST_F(RichPainterFixture, MisspeltWordsAreFlaggedAndUnderlined)
+{
+    Load({"the teh cat"});
+    // "teh" bold in its middle: still one word.
+    Select(5, 0, 6, 0);
+    Edit->GetCurrentAttributes().SetStyle({fsBold});
+    Edit->Unselect();
+    Source().OnWordSpell = [](TObject*, const std::string& S, bool& Correct) { Correct = S != "teh"; };
+    Source().SetOptions(Source().Options() + TEasySourceOptions{TEasySourceOption::srLiveSpell});
+    Edit->RelayoutLines(0, MaxInt, true);
+    const auto rows = Rows(0);
+    ASSERT_EQ(rows.size(), 1u);
+    const TEasyRichRow& r = Layout(rows[0]);
+    std::string bad, good;
+    const std::string text = "the teh cat";
+    for (const TEasyRichRun& run : r.Runs)
+        (run.Misspelt ? bad : good) += text.substr(static_cast<size_t>(run.Start), static_cast<size_t>(run.End - run.Start));
+    EXPECT_EQ(bad, "teh");
+    EXPECT_EQ(good, "the  cat");
+    // The wavy line in the live-spell colour lies under "teh" only.
+    Edit->Colors()->SetLiveSpellColor(clRed);
+    auto bmp = PaintAll();
+    const int tehLeft = Point({4, 0}).X, tehRight = Point({7, 0}).X;
+    int inside = 0, outside = 0;
+    for (int y = 0; y < r.Height + 2; ++y)
+        for (int x = 0; x < 200; ++x)
+            if (bmp->Pixel(x, y) == ColorToRGB(clRed))
+                ++(x >= tehLeft && x < tehRight ? inside : outside);
+    EXPECT_GT(inside, 5);
+    EXPECT_EQ(outside, 0);
+}

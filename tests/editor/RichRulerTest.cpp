@@ -218,3 +218,203 @@ TEST(RichRuler, SlidersSetTheParagraphIndents)
     EXPECT_EQ(fresh.FindSlider(skRight)->Position(), 15);
     EXPECT_EQ(fresh.FindSlider(skBottom)->Position(), 50);
 }
+
+// ---- rulers on an editor ------------------------------------------------------------------------
+
+namespace {
+
+using RO = TEasyEditorRulerOption;
+
+struct EditorWithRulers {
+    THeadlessHost Host{640, 480};
+    std::unique_ptr<TEasyEdit> Edit;
+    explicit EditorWithRulers(TEasyEditorRulerOptions Options)
+    {
+        Edit = std::make_unique<TEasyEdit>();
+        Edit->SetHost(&Host);
+        Edit->Ruler().SetOptions(Options);
+    }
+    ~EditorWithRulers() { Edit.reset(); }
+    THeadlessHost& HostOf(TEasyRuler& R) { return *static_cast<THeadlessHost*>(R.Host()); }
+};
+
+} // namespace
+
+TEST(RichRuler, OptionsCreateDockedRulersAndFreeThem)
+{
+    SetScreenPixelsPerInch(96);
+    EditorWithRulers e({RO::roHorzRuler, RO::roVertRuler});
+    TEasyEditorRuler& rs = e.Edit->Ruler();
+    ASSERT_TRUE(rs.HorzRulerShown());
+    ASSERT_TRUE(rs.VertRulerShown());
+    ASSERT_EQ(e.Host.DockedChildren().size(), 2u);
+    TEasyRuler& h = *rs.HorzRuler();
+    TEasyRuler& v = *rs.VertRuler();
+    // The horizontal ruler spans the top; the vertical one stands below it, right of the gutter.
+    const int gutter = e.Edit->GutterWidth();
+    EXPECT_EQ(e.HostOf(h).DockRect(), (TRect{0, 0, 640, 26}));
+    EXPECT_EQ(e.HostOf(v).DockRect(), (TRect{gutter, 26, gutter + 26, 480}));
+    EXPECT_EQ(h.Width(), 640);
+    EXPECT_EQ(v.Height(), 454);
+    EXPECT_EQ(v.Orientation(), roVertical);
+    // The text starts below and right of the rulers.
+    EXPECT_EQ(e.Edit->HorzRulerHeight(), 26);
+    EXPECT_EQ(e.Edit->VertRulerWidth(), 26);
+    EXPECT_EQ(e.Edit->TopOffset(), 26);
+    EXPECT_EQ(e.Edit->TextLeftOffset(), gutter + 26);
+    // Outside page layout the margins are fixed and empty; a plain editor shows no sliders.
+    EXPECT_TRUE(h.Options() & rfFixedMargins);
+    EXPECT_EQ(h.StartMargin(), 0);
+    EXPECT_EQ(h.SliderCount(), 0);
+    EXPECT_EQ(h.End(), e.Edit->ClientWidth());
+    EXPECT_EQ(v.End(), e.Edit->ClientHeight());
+    // Units in characters take the painter's character width and line height.
+    rs.SetUnits(TEasyRulerUnits::erCharacters);
+    EXPECT_EQ(h.Units(), TEasyRulerUnits::erCharacters);
+    EXPECT_EQ(h.UnitSize(), e.Edit->PainterCharWidth());
+    EXPECT_EQ(v.UnitSize(), e.Edit->PainterLineHeight());
+    // Switching an option off frees its ruler and gives the space back.
+    rs.SetOptions({RO::roVertRuler});
+    EXPECT_FALSE(rs.HorzRulerShown());
+    EXPECT_EQ(rs.HorzRuler(), nullptr);
+    EXPECT_EQ(e.Host.DockedChildren().size(), 1u);
+    EXPECT_EQ(e.Edit->TopOffset(), 0);
+    EXPECT_EQ(e.HostOf(*rs.VertRuler()).DockRect().Top, 0);
+    rs.SetOptions({});
+    EXPECT_TRUE(e.Host.DockedChildren().empty());
+    EXPECT_EQ(e.Edit->TextLeftOffset(), gutter);
+    // Settings without an editor make no controls; copying them into an editor does.
+    TEasyEditorRuler settings(nullptr);
+    settings.SetOptions({RO::roHorzRuler});
+    EXPECT_FALSE(settings.HorzRulerShown());
+    e.Edit->SetRuler(settings);
+    EXPECT_TRUE(rs.HorzRulerShown());
+}
+
+TEST(RichRuler, ANewWindowGetsTheRulers)
+{
+    auto edit = std::make_unique<TEasyEdit>();
+    edit->Ruler().SetOptions({RO::roHorzRuler});
+    // No window: no control, nothing reserved.
+    EXPECT_FALSE(edit->Ruler().HorzRulerShown());
+    EXPECT_EQ(edit->TopOffset(), 0);
+    THeadlessHost host(500, 300);
+    edit->SetHost(&host);
+    EXPECT_TRUE(edit->Ruler().HorzRulerShown());
+    EXPECT_EQ(host.DockedChildren().size(), 1u);
+    THeadlessHost other(400, 300);
+    edit->SetHost(&other);
+    EXPECT_TRUE(host.DockedChildren().empty());
+    EXPECT_EQ(other.DockedChildren().size(), 1u);
+    edit.reset();
+    EXPECT_TRUE(other.DockedChildren().empty());
+}
+
+TEST(RichRuler, MarginDragInPageLayoutSetsThePageIndents)
+{
+    SetScreenPixelsPerInch(96);
+    EditorWithRulers e({RO::roHorzRuler, RO::roVertRuler});
+    e.Edit->Ruler().SetUnits(TEasyRulerUnits::erPixels);
+    e.Edit->SetPageType(TEasyPageType::ptPageLayout);
+    TEasyRuler& h = *e.Edit->Ruler().HorzRuler();
+    TEasyRuler& v = *e.Edit->Ruler().VertRuler();
+    TEasyPage& page = e.Edit->Pages()->Page(0);
+    // In page layout the margins show the page's indents and can be dragged.
+    EXPECT_FALSE(h.Options() & rfFixedMargins);
+    EXPECT_EQ(h.StartMargin(), e.Edit->GutterWidth() + page.LeftIndent());
+    EXPECT_EQ(h.EndMargin(), page.RightIndent());
+    EXPECT_EQ(v.StartMargin(), page.TopIndent());
+    // The vertical ruler stands at the left edge in page layout.
+    EXPECT_EQ(e.HostOf(v).DockRect().Left, 0);
+    const int oldLeft = page.LeftIndent();
+    const int edge = h.MarginEdge(h.Indentations(0));
+    e.Host.GuideMoves.clear();
+    h.MouseDown(TMouseButton::mbLeft, {ssLeft}, edge, 13);
+    h.MouseMove({ssLeft}, edge + 40, 13);
+    // The guide line runs through the editor while dragging, and goes on release.
+    EXPECT_TRUE(e.Host.GuideVertical);
+    EXPECT_EQ(e.Host.GuidePosition, edge + 40);
+    h.MouseUp(TMouseButton::mbLeft, {}, edge + 40, 13);
+    EXPECT_EQ(e.Host.GuidePosition, -1);
+    EXPECT_EQ(page.LeftIndent(), oldLeft + 40);
+    // The text moved with it, and the ruler shows the new margin after the update.
+    EXPECT_EQ(h.StartMargin(), e.Edit->GutterWidth() + oldLeft + 40);
+    // A vertical drag sets the top indent; its guide line is horizontal, below the horizontal ruler.
+    const int vEdge = v.MarginEdge(v.Indentations(0));
+    v.MouseDown(TMouseButton::mbLeft, {ssLeft}, 13, vEdge);
+    v.MouseMove({ssLeft}, 13, vEdge + 16);
+    EXPECT_FALSE(e.Host.GuideVertical);
+    EXPECT_EQ(e.Host.GuidePosition, vEdge + 16 + h.Height());
+    v.MouseUp(TMouseButton::mbLeft, {}, 13, vEdge + 16);
+    EXPECT_EQ(page.TopIndent(), 24 + 16);
+}
+
+TEST(RichRuler, RichEditorSlidersFollowTheCaretAndIndentIt)
+{
+    SetScreenPixelsPerInch(96);
+    THeadlessHost host(640, 480);
+    auto edit = std::make_unique<TEasyRichEdit>();
+    edit->SetHost(&host);
+    TStringList lines;
+    lines.Add("first paragraph");
+    lines.Add("second paragraph");
+    edit->SetLines(lines);
+    edit->Ruler().SetOptions({RO::roHorzRuler});
+    edit->Ruler().SetUnits(TEasyRulerUnits::erPixels);
+    TEasyRuler& h = *edit->Ruler().HorzRuler();
+    ASSERT_EQ(h.SliderCount(), 4);
+    edit->SetCaretPos({0, 1});
+    edit->GetCurrentParagraph().SetLeftIndent(16);
+    edit->SetCaretPos({0, 0});
+    EXPECT_EQ(h.FindSlider(skLeft)->Position(), 0);
+    edit->SetCaretPos({3, 1});
+    EXPECT_EQ(h.FindSlider(skLeft)->Position(), 16);
+    EXPECT_EQ(h.FindSlider(skBottom)->Position(), 16);
+    // Dragging the left slider 40 pixels right indents the caret's paragraph by 40.
+    const TPoint at = Centre(h.SliderRect(*h.FindSlider(skLeft)));
+    h.MouseDown(TMouseButton::mbLeft, {ssLeft}, at.X, at.Y);
+    h.MouseMove({ssLeft}, at.X + 40, at.Y);
+    h.MouseUp(TMouseButton::mbLeft, {}, at.X + 40, at.Y);
+    ASSERT_NE(edit->GetLineParagraph(1), nullptr);
+    EXPECT_EQ(edit->GetLineParagraph(1)->LeftIndent(), 56);
+    EXPECT_EQ(edit->GetLineParagraph(0) ? edit->GetLineParagraph(0)->LeftIndent() : 0, 0);
+    edit.reset();
+}
+
+TEST(RichRuler, VerticalLabelsAreWrittenUpwards)
+{
+    SetScreenPixelsPerInch(96);
+    // A "1" on its side is wider than tall.
+    auto ink = [](TEasyRuler& R) {
+        TBitmap bmp(R.Width(), R.Height());
+        R.PaintTo(bmp.Canvas());
+        int minX = 1 << 30, maxX = -1, minY = 1 << 30, maxY = -1;
+        // The label of step 4 (one inch) lies 96 pixels from the start margin's edge.
+        const int at = R.MarginEdge(R.Indentations(0)) + R.StepDistance(4);
+        for (int y = 0; y < R.Height(); ++y)
+            for (int x = 0; x < R.Width(); ++x) {
+                const int along = R.Orientation() == roVertical ? y : x;
+                if (std::abs(along - at) > 8)
+                    continue;
+                if (bmp.Pixel(x, y) != ColorToRGB(clWindow) && bmp.Pixel(x, y) != ColorToRGB(clBtnFace)) {
+                    minX = std::min(minX, x), maxX = std::max(maxX, x);
+                    minY = std::min(minY, y), maxY = std::max(maxY, y);
+                }
+            }
+        return TSize{maxX - minX + 1, maxY - minY + 1};
+    };
+    TEasyRuler h;
+    h.SetUnits(TEasyRulerUnits::erInches);
+    h.SetOptions(rfSnap);
+    h.SetStartMargin(10);
+    const TSize hs = ink(h);
+    TEasyRuler v;
+    v.SetOrientation(roVertical);
+    v.SetUnits(TEasyRulerUnits::erInches);
+    v.SetStartMargin(10);
+    const TSize vs = ink(v);
+    ASSERT_GT(hs.cx, 0);
+    ASSERT_GT(vs.cx, 0);
+    EXPECT_GT(hs.cy, hs.cx);
+    EXPECT_GT(vs.cx, vs.cy);
+}

@@ -24,6 +24,7 @@ const char* const Usage =
     "  --sample               a document built through the model: runs, alignments, lists, a link, a picture\n"
     "  --generated N          N generated paragraphs (the benchmark's document)\n"
     "  --page-layout          page layout: framed A5 pages\n"
+    "  --ruler                both rulers, in pixels (8-pixel grid)\n"
     "  --size WxH             window size (default 1000x700)\n"
     "  --grab FILE            save the painted window as a PNG\n"
     "  --quit-after MS        close after MS milliseconds\n"
@@ -31,7 +32,7 @@ const char* const Usage =
 
 struct TOptions {
     std::string File, Grab;
-    bool Sample = false, PageLayout = false;
+    bool Sample = false, PageLayout = false, Ruler = false;
     int Generated = 0, Width = 1000, Height = 700, QuitAfter = -1;
 };
 
@@ -50,6 +51,8 @@ bool ParseArgs(int Argc, char** Argv, TOptions& O)
             O.Generated = std::stoi(value());
         else if (a == "--page-layout")
             O.PageLayout = true;
+        else if (a == "--ruler")
+            O.Ruler = true;
         else if (a == "--size") {
             const std::string v = value();
             if (std::sscanf(v.c_str(), "%dx%d", &O.Width, &O.Height) != 2 || O.Width < 50 || O.Height < 50)
@@ -189,6 +192,10 @@ int main(int argc, char** argv)
             edit.SetPageType(TEasyPageType::ptPageLayout);
         }
         edit.SetHost(&host);
+        if (o.Ruler) {
+            edit.Ruler().SetUnits(TEasyRulerUnits::erPixels);
+            edit.Ruler().SetOptions({TEasyEditorRulerOption::roHorzRuler, TEasyEditorRulerOption::roVertRuler});
+        }
         edit.OnKeyDown = [&edit](TObject*, uint16_t& Key, TShiftState Shift) { FormatKey(edit, Key, Shift); };
         if (!o.File.empty()) {
             const std::string lower = [&] {
