@@ -554,6 +554,9 @@ void TQtEditorHost::paintEvent(QPaintEvent* Event)
     const QSize want = size() * dpr;
     if (FCache.size() != want) {
         FCache = QImage(want, QImage::Format_ARGB32_Premultiplied);
+        // A fresh image holds whatever memory it got; parts the client leaves unpainted show the
+        // widget's background, as they do when painting straight to the screen.
+        FCache.fill(palette().color(backgroundRole()));
         FCache.setDevicePixelRatio(dpr);
         FDirty = rect();
     }

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QImage>
+#include <QPixmap>
 #include <QKeyEvent>
 #include <QThread>
 
@@ -27,6 +29,7 @@ struct TRecordingClient : IEditorHostClient {
     std::vector<int> TimerIds;
     std::vector<std::string> Keys;
     bool ThrowInPaint = false;
+    bool PaintNothing = false;
     bool ConsumeEarly = false;
     bool OnGuiThread = true;
     void Paint(TCanvas& Canvas, const TRect& Clip) override
@@ -34,6 +37,8 @@ struct TRecordingClient : IEditorHostClient {
         Paints.push_back(Clip);
         if (ThrowInPaint)
             throw std::runtime_error("paint failed");
+        if (PaintNothing)
+            return;
         // Horizontal stripes of 8 pixels, so moved pixels can be told apart.
         for (int y = Clip.Top / 8 * 8; y < Clip.Bottom; y += 8) {
             Canvas.Brush().SetColor((y / 8) % 2 ? clRed : clBlue);
@@ -122,6 +127,26 @@ TEST(QtHost, ScrollRepaintsOnlyTheStrip)
     WaitFor([&] { return !client.Paints.empty(); });
     ASSERT_EQ(client.Paints.size(), 1u);
     EXPECT_EQ(client.Paints[0], Rect(0, 80, 120, 96));
+}
+
+TEST(QtHost, KeptPictureShowsTheBackgroundWhereTheClientPaintsNothing)
+{
+    TQtEditorHost host;
+    TRecordingClient client;
+    client.PaintNothing = true;
+    host.SetClient(&client);
+    host.KeepPicture(true);
+    host.resize(64, 48);
+    host.show();
+    WaitFor([&] { return !client.Paints.empty(); });
+    ASSERT_FALSE(client.Paints.empty());
+    const QImage shot = host.grab().toImage();
+    const QRgb want = host.palette().color(host.backgroundRole()).rgb();
+    int wrong = 0;
+    for (int y = 0; y < shot.height(); ++y)
+        for (int x = 0; x < shot.width(); ++x)
+            wrong += (shot.pixel(x, y) | 0xff000000u) != (want | 0xff000000u);
+    EXPECT_EQ(wrong, 0);
 }
 
 TEST(QtHost, TimerFiresOnGuiThreadAndThrowingPaintIsRouted)
