@@ -3,6 +3,11 @@
 
 #include <QApplication>
 #include <QColorDialog>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QIcon>
+#include <QPixmap>
 #include <QDialogButtonBox>
 #include <QDir>
 #include <QFileInfo>
@@ -334,7 +339,8 @@ public:
     bool OpenDialog(TFileDialogParams& Params) override { return RunFileDialog(Params, false); }
     bool SaveDialog(TFileDialogParams& Params) override { return RunFileDialog(Params, true); }
 
-    // Qt's font dialog has no colour: Params.Color is left as it is.
+    // Qt's font dialog gets a colour row above its buttons: the sixteen basic colours, plus
+    // the colour it was given when that is none of them.
     bool FontDialog(TFontDialogParams& Params) override
     {
         const TFocusReturn focusReturn;
@@ -345,10 +351,55 @@ public:
         initial.setItalic(Params.Italic);
         initial.setUnderline(Params.Underline);
         initial.setStrikeOut(Params.StrikeOut);
-        bool ok = false;
-        const QFont chosen = QFontDialog::getFont(&ok, initial, DialogParent());
-        if (!ok)
+        QFontDialog dialog(initial, DialogParent());
+        dialog.setOption(QFontDialog::DontUseNativeDialog);
+        auto* colors = new QComboBox(&dialog);
+        colors->setObjectName("FontColor");
+        static const std::pair<const char*, TColor> Basic[] = {
+            {"Black", clBlack}, {"Maroon", clMaroon}, {"Green", clGreen},   {"Olive", clOlive},
+            {"Navy", clNavy},   {"Purple", clPurple}, {"Teal", clTeal},     {"Gray", clGray},
+            {"Silver", clSilver}, {"Red", clRed},     {"Lime", clLime},     {"Yellow", clYellow},
+            {"Blue", clBlue},   {"Fuchsia", clFuchsia}, {"Aqua", clAqua},   {"White", clWhite}};
+        const auto swatch = [](TColor C) {
+            QPixmap pm(12, 12);
+            pm.fill(QColor(GetRValue(C), GetGValue(C), GetBValue(C)));
+            return QIcon(pm);
+        };
+        const TColor given = ColorToRGB(Params.Color);
+        for (const auto& [name, color] : Basic)
+            colors->addItem(swatch(color), name, QVariant::fromValue<qulonglong>(color));
+        int current = -1;
+        for (int i = 0; i < colors->count(); ++i)
+            if (colors->itemData(i).toULongLong() == given)
+                current = i;
+        if (current < 0 && given != clNone && given != clDefault) {
+            colors->addItem(swatch(given), "Custom", QVariant::fromValue<qulonglong>(given));
+            current = colors->count() - 1;
+        }
+        colors->setCurrentIndex(current);
+        auto* label = new QLabel("Co&lor:", &dialog);
+        label->setBuddy(colors);
+        // Insert the row above the button box when the dialog's grid is as expected; otherwise at the end.
+        if (auto* grid = qobject_cast<QGridLayout*>(dialog.layout())) {
+            auto* row = new QHBoxLayout;
+            row->addWidget(label);
+            row->addWidget(colors, 1);
+            int at = grid->rowCount();
+            auto* buttons = dialog.findChild<QDialogButtonBox*>();
+            const int index = buttons ? grid->indexOf(buttons) : -1;
+            if (index >= 0) {
+                int r = 0, c = 0, rs = 1, cs = 1;
+                grid->getItemPosition(index, &r, &c, &rs, &cs);
+                grid->removeWidget(buttons);
+                grid->addLayout(row, r, 0, 1, grid->columnCount());
+                grid->addWidget(buttons, r + 1, c, rs, cs);
+            } else {
+                grid->addLayout(row, at, 0, 1, grid->columnCount());
+            }
+        }
+        if (dialog.exec() != QDialog::Accepted)
             return false;
+        const QFont chosen = dialog.selectedFont();
         Params.Name = FromQString(chosen.family());
         if (chosen.pointSize() > 0)
             Params.Size = chosen.pointSize();
@@ -356,6 +407,8 @@ public:
         Params.Italic = chosen.italic();
         Params.Underline = chosen.underline();
         Params.StrikeOut = chosen.strikeOut();
+        if (colors->currentIndex() >= 0)
+            Params.Color = static_cast<TColor>(colors->currentData().toULongLong());
         return true;
     }
 

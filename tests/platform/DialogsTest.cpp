@@ -1,6 +1,8 @@
 // The dialog service: captions, Qt name filters, the scripted service and the Qt dialogs driven offscreen.
 #include <gtest/gtest.h>
 
+#include <QComboBox>
+
 #include <QApplication>
 #include <QColorDialog>
 #include <QElapsedTimer>
@@ -443,11 +445,57 @@ TEST_F(QtDialogsTest, FontDialogReturnsTheChosenFont)
     });
     TFontDialogParams params;
     params.Color = clRed;
+    params.Charset = 0;
     ASSERT_TRUE(Dialogs().FontDialog(params));
     EXPECT_EQ(params.Size, 14);
     EXPECT_TRUE(params.Italic);
     EXPECT_FALSE(params.Name.empty());
     EXPECT_EQ(params.Color, clRed);
+    EXPECT_EQ(params.Charset, 0);
+}
+
+TEST_F(QtDialogsTest, FontDialogShowsAndReturnsTheColour)
+{
+    struct Case {
+        TColor Given;
+        int Pick;  // the row chosen in the dialog, -1 to leave it
+        int ShownCount;
+        TColor Expected;
+    };
+    const Case Cases[] = {
+        {clRed, -1, 16, clRed},                          // a basic colour is shown selected
+        {clRed, 12, 16, clBlue},                         // and another can be chosen
+        {RGB(1, 2, 3), -1, 17, RGB(1, 2, 3)},            // an other colour is kept as its own row
+        {clWindowText, -1, 16, ColorToRGB(clWindowText)}, // a system colour is shown as what it is
+    };
+    for (const Case& C : Cases) {
+        int shown = 0;
+        QString selected;
+        WhenShown<QFontDialog>([&](QFontDialog& dialog) {
+            auto* colors = dialog.findChild<QComboBox*>("FontColor");
+            ASSERT_NE(colors, nullptr);
+            shown = colors->count();
+            if (C.Pick >= 0)
+                colors->setCurrentIndex(C.Pick);
+            selected = colors->currentText();
+            dialog.accept();
+        });
+        TFontDialogParams params;
+        params.Color = C.Given;
+        ASSERT_TRUE(Dialogs().FontDialog(params));
+        EXPECT_EQ(shown, C.ShownCount) << C.Given;
+        EXPECT_FALSE(selected.isEmpty()) << C.Given;
+        EXPECT_EQ(params.Color, C.Expected) << C.Given;
+    }
+    // Cancel leaves the colour alone.
+    WhenShown<QFontDialog>([&](QFontDialog& dialog) {
+        dialog.findChild<QComboBox*>("FontColor")->setCurrentIndex(3);
+        dialog.reject();
+    });
+    TFontDialogParams params;
+    params.Color = clNavy;
+    EXPECT_FALSE(Dialogs().FontDialog(params));
+    EXPECT_EQ(params.Color, clNavy);
 }
 
 TEST_F(QtDialogsTest, ShowModalRunsTheNamedForm)
