@@ -1,7 +1,6 @@
 // The insert/delete cells dialog: how the cells around the selection shift.
 #include "application/dialogs/UCellsModify.h"
 
-#include <QLabel>
 #include <QPushButton>
 #include <QRadioButton>
 
@@ -12,9 +11,12 @@ namespace pendrel {
 TCellsModify::TCellsModify(QWidget* Parent) : TQtFixedForm("TCellsModify", "Insert", 193, 160, Parent)
 {
     setObjectName(QStringLiteral("CellsModify"));
-    sxLB = AddLabel(this, "Insert", {8, 6, 177, 15});
+    sxLB = new TQtControlHost<TsxLabelBevel>(this);
     sxLB->setObjectName(QStringLiteral("sxLB"));
-    sxLB->setFrameStyle(QFrame::NoFrame);
+    Place(sxLB, {8, 6, 177, 15});
+    sxLB->Control().Font().SetName("MS Sans Serif");
+    sxLB->Control().Font().SetHeight(-11);
+    sxLB->Control().SetCaptionText("Insert");
     rbShiftCol = AddRadioButton(this, "Shift cells left", {16, 26, 169, 17});
     rbShiftCol->setObjectName(QStringLiteral("rbShiftCol"));
     rbShiftRw = AddRadioButton(this, "Shift cells top", {16, 46, 169, 17});
@@ -38,7 +40,7 @@ bool TCellsModify::Execute(bool IsInsert)
 {
     const char* caption = IsInsert ? "Insert" : "Delete";
     setWindowTitle(QString::fromLatin1(caption));
-    sxLB->setText(QString::fromLatin1(caption));
+    sxLB->Control().SetCaptionText(caption);
     rbShiftCol->setText(QStringLiteral("Shift cells left"));
     rbShiftRw->setText(QStringLiteral("Shift cells top"));
     rbRw->setText(QStringLiteral("Entire row"));

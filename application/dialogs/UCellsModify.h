@@ -1,10 +1,11 @@
 // The insert/delete cells dialog: how the cells around the selection shift.
 #pragma once
 
+#include "application/dialogs/sxSSDialogCtrls.h"
 #include "platform/qt/QtFixedForm.h"
+#include "spreadsheet/control/sxSSCtrls.h"
 #include "spreadsheet/data/sxSSData.h"
 
-class QLabel;
 class QPushButton;
 class QRadioButton;
 
@@ -16,7 +17,7 @@ public:
     // Captions for inserting or deleting, then the dialog; True on OK, with Mode set.
     bool Execute(bool IsInsert);
 
-    QLabel* sxLB = nullptr;
+    TQtControlHost<TsxLabelBevel>* sxLB = nullptr;  // the caption over a line
     QRadioButton* rbShiftCol = nullptr;
     QRadioButton* rbShiftRw = nullptr;
     QRadioButton* rbRw = nullptr;

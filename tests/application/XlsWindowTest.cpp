@@ -387,7 +387,7 @@ TEST_F(XlsWindow, DeleteCellsWithEntireRowDeletesTheRows)
         auto* form = dynamic_cast<TCellsModify*>(Dialogs().LiveForm());
         ASSERT_NE(form, nullptr);
         EXPECT_EQ(form->windowTitle().toStdString(), "Delete");
-        EXPECT_EQ(form->sxLB->text().toStdString(), "Delete");
+        EXPECT_EQ(form->sxLB->Control().CaptionText(), "Delete");
         EXPECT_TRUE(form->rbShiftCol->isChecked());
         EXPECT_EQ(form->rbShiftRw->text().toStdString(), "Shift cells top");
         form->rbRw->setChecked(true);
