@@ -38,8 +38,16 @@ timeout 300 xvfb-run -a -s "-screen 0 1280x800x24" bash -c '
     trap "kill $pid 2>/dev/null" EXIT
     wid=$(for _ in $(seq 1 360); do w=$(xdotool search --onlyvisible --name "^Pendrel Editor\$" 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.5; done; echo "$w")
     [ -n "$wid" ] || { echo "print_check: the main window did not appear"; exit 1; }
-    sleep 1
-    import -window root "$OUT/letter.png" || { echo "print_check: no screenshot of the letter"; exit 1; }
+    # The document may paint a while after the window shows (slow under sanitizers): shoot until
+    # the red word is there, or give the last shot to the checks below.
+    for _ in $(seq 1 40); do
+        sleep 0.5
+        import -window root "$OUT/letter.png" || continue
+        n=$(convert "$OUT/letter.png" -alpha off -fuzz 10% -fill black +opaque "#FF0000" -fill white -opaque "#FF0000" \
+            -format "%[fx:int(mean*w*h+0.5)]" info: 2>/dev/null)
+        [ "${n:-0}" -gt 0 ] && break
+    done
+    [ -s "$OUT/letter.png" ] || { echo "print_check: no screenshot of the letter"; exit 1; }
     # No window manager runs here: the main window is given the focus first.
     xdotool windowfocus --sync "$wid" 2>/dev/null
     sleep 0.5
