@@ -47,22 +47,6 @@ std::string ExecLine(const std::string& Program)
     return EscapeValue(quoted) + " %F";
 }
 
-std::string XmlEscape(const std::string& Text)
-{
-    std::string out;
-    for (char c : Text) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 // Our own MIME type for an extension no glob knows: letters folded, anything outside the
 // characters of a type name made "_".
 std::string OwnMimeType(const std::string& Bare)
@@ -176,10 +160,10 @@ void TPDRFileAssociate::WriteMimePackage(const TKeyFile& Record)
         if (Record.Value(type, "Created").value_or("") != "true")
             continue;
         any = true;
-        xml += "  <mime-type type=\"" + XmlEscape(type) + "\">\n";
-        xml += "    <comment>" + XmlEscape(FTypeName) + "</comment>\n";
+        xml += "  <mime-type type=\"" + EscapeMarkup(type) + "\">\n";
+        xml += "    <comment>" + EscapeMarkup(FTypeName) + "</comment>\n";
         for (const std::string& ext : SplitKeyFileList(Record.Value(type, "Extensions").value_or("")))
-            xml += "    <glob pattern=\"" + XmlEscape("*" + ext) + "\"/>\n";
+            xml += "    <glob pattern=\"" + EscapeMarkup("*" + ext) + "\"/>\n";
         xml += "  </mime-type>\n";
     }
     xml += "</mime-info>\n";

@@ -721,6 +721,28 @@ bool IsBlank(char c)
 
 } // namespace
 
+std::string EscapeMarkup(std::string_view S, bool Apostrophe)
+{
+    std::string out;
+    out.reserve(S.size());
+    for (char c : S) {
+        switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'':
+            if (Apostrophe)
+                out += "&apos;";
+            else
+                out += c;
+            break;
+        default: out += c;
+        }
+    }
+    return out;
+}
+
 std::string Trim(std::string_view S)
 {
     size_t b = 0;

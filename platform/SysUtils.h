@@ -149,6 +149,9 @@ double StrToFloatDef(std::string_view S, double Default) noexcept;
 struct TLocaleSettings;
 std::string PlaceCurrency(const std::string& Amount, bool Negative, const TLocaleSettings& Settings);
 
+// Text for HTML or XML content and attribute values: & < > " escaped, and ' too when Apostrophe.
+std::string EscapeMarkup(std::string_view S, bool Apostrophe = true);
+
 std::string Trim(std::string_view S);
 std::string TrimLeft(std::string_view S);
 std::string TrimRight(std::string_view S);

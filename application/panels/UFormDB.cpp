@@ -81,39 +81,16 @@ private:
     TDBResultModel& FRows;
 };
 
-std::string HtmlEscape(const std::string& S)
-{
-    std::string out;
-    for (char c : S) {
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        default: out += c;
-        }
-    }
-    return out;
-}
-
 // XML 1.0 allows no control characters but tab, CR and LF.
 std::string XmlEscape(const std::string& S)
 {
-    std::string out;
+    std::string kept;
     for (char c : S) {
         const auto u = static_cast<unsigned char>(c);
-        if (u < 32 && c != '\t' && c != '\n' && c != '\r')
-            continue;
-        switch (c) {
-        case '&': out += "&amp;"; break;
-        case '<': out += "&lt;"; break;
-        case '>': out += "&gt;"; break;
-        case '"': out += "&quot;"; break;
-        case '\'': out += "&apos;"; break;
-        default: out += c;
-        }
+        if (u >= 32 || c == '\t' || c == '\n' || c == '\r')
+            kept += c;
     }
-    return out;
+    return EscapeMarkup(kept);
 }
 
 // A field name as an element name: letters, digits, "_", "-" and "." kept, the rest "_".
@@ -943,12 +920,12 @@ void TFormDB::ExportTo(const std::string& FileName, int FilterIndex)
         out = "<html>\n<head>\n<meta http-equiv=\"Content-Type\" content=\"text/html; charset=windows-1252\">\n"
               "<title>Export data</title>\n</head>\n<body>\n<table border=\"1\">\n<tr>";
         for (const std::string& f : fields)
-            out += "<th>" + HtmlEscape(f) + "</th>";
+            out += "<th>" + EscapeMarkup(f, false) + "</th>";
         out += "</tr>\n";
         for (int r = 0; r < rows; ++r) {
             out += "<tr>";
             for (size_t f = 0; f < fields.size(); ++f)
-                out += "<td>" + HtmlEscape(value(r, static_cast<int>(f))) + "</td>";
+                out += "<td>" + EscapeMarkup(value(r, static_cast<int>(f)), false) + "</td>";
             out += "</tr>\n";
         }
         out += "</table>\n</body>\n</html>\n";

@@ -416,3 +416,15 @@ TEST(SysUtilsFileNames, Parts)
 
 } // namespace
 } // namespace pendrel
+
+namespace pendrel {
+
+TEST(SysUtils, EscapeMarkup)
+{
+    EXPECT_EQ(EscapeMarkup("a<b>&\"c'"), "a&lt;b&gt;&amp;&quot;c&apos;");
+    EXPECT_EQ(EscapeMarkup("it's", false), "it's");
+    EXPECT_EQ(EscapeMarkup(""), "");
+    EXPECT_EQ(EscapeMarkup("&amp;"), "&amp;amp;");
+}
+
+} // namespace pendrel
