@@ -117,6 +117,20 @@ public:
         Edit.Paint(FBitmap->Canvas(), FHeadless->ClientRect());
         FHeadless->ClearRecord();
     }
+    // Paints what the last step invalidated, as the program's event loop does after a key: the
+    // editor's pending region, then whatever else of the window asked for a repaint (the scroll
+    // bars when they moved).
+    void PaintPending(TCustomEasyEdit& Edit)
+    {
+#if defined(QT_WIDGETS_LIB)
+        if (FQt) {
+            FQt->Update();
+            QCoreApplication::sendPostedEvents(FQt.get(), QEvent::UpdateRequest);
+            return;
+        }
+#endif
+        PaintNow(Edit);
+    }
 
 private:
 #if defined(QT_WIDGETS_LIB)
@@ -216,7 +230,8 @@ void BM_EditorViewPageDown(benchmark::State& state)
 }
 BENCHMARK(BM_EditorViewPageDown)->Name("EditorView/PageDown")->Iterations(1)->Unit(benchmark::kMillisecond);
 
-// A 10 MB file of one line: End, then 100 typed characters, each painted; the time per key.
+// A 10 MB file of one line: End, then 100 typed characters, each followed by the repaint of what
+// it invalidated; the time per key.
 void BM_EditorViewLongLine(benchmark::State& state)
 {
     const std::string scheme = bench::CppSchemeText();
@@ -243,7 +258,7 @@ void BM_EditorViewLongLine(benchmark::State& state)
         auto key = [&](auto Press) {
             const auto t0 = std::chrono::steady_clock::now();
             Press();
-            window.PaintNow(e.Edit);
+            window.PaintPending(e.Edit);
             const std::chrono::duration<double, std::milli> ms = std::chrono::steady_clock::now() - t0;
             keys.push_back(ms.count());
         };
@@ -264,6 +279,9 @@ void BM_EditorViewLongLine(benchmark::State& state)
     if (!sorted.empty()) {
         state.counters["median_ms_per_key"] = sorted[sorted.size() / 2];
         state.counters["max_ms"] = sorted.back();
+        // The target: at most 2 ms per key.
+        state.counters["target_ms"] = 2;
+        state.counters["median_to_target"] = sorted[sorted.size() / 2] / 2;
     }
     state.counters["qt_host"] = window.Qt() ? 1 : 0;
 }

@@ -21,6 +21,9 @@ constexpr int AllToEnd = INT_MAX;
 // A line record bit beside the header's: the own text has room behind it, its capacity kept
 // in the word before the text (long lines, so that a typed character moves only the tail).
 constexpr uint8_t bRoomy = 4;
+// The line's text is known to hold no tab (cleared whenever the text changes in a way that
+// could bring one), so a long line is searched for tabs once, not on every repaint.
+constexpr uint8_t bNoTab = 8;
 // Own texts at least this long are allocated with room.
 constexpr size_t RoomyLength = size_t{1} << 16;
 
@@ -368,7 +371,7 @@ void TEasyStrings::ReleaseText(TLineRec& Rec)
     } else if (Rec.Bits & bOwned) {
         delete[] Rec.Text;
     }
-    Rec.Bits = static_cast<uint8_t>(Rec.Bits & ~(bSliced | bOwned | bRoomy));
+    Rec.Bits = static_cast<uint8_t>(Rec.Bits & ~(bSliced | bOwned | bRoomy | bNoTab));
     Rec.Text = nullptr;
     Rec.Length = 0;
 }
@@ -450,6 +453,20 @@ std::string_view TEasyStrings::RawView(int Index) const
     return rec.Text ? std::string_view(rec.Text, rec.Length) : std::string_view();
 }
 
+bool TEasyStrings::HasTab(int Index) const
+{
+    if (!Valid(Index))
+        return false;
+    // The answer is kept with the record, which is cache, not content.
+    TLineRec& rec = const_cast<TLineRec&>(Rec(Index));
+    if ((rec.Bits & bNoTab) || rec.Length == 0)
+        return false;
+    if (std::memchr(rec.Text, '\t', rec.Length))
+        return true;
+    rec.Bits = static_cast<uint8_t>(rec.Bits | bNoTab);
+    return false;
+}
+
 void TEasyStrings::GrowFor(size_t Needed)
 {
     if (Needed <= FCapacity)
@@ -502,6 +519,9 @@ void TEasyStrings::StoreParts(int Index, std::string_view A, size_t Blanks, std:
             if (!B.empty())
                 std::memcpy(w + A.size() + Blanks, B.data(), B.size());
             rec.Length = static_cast<uint32_t>(size);
+            // Only the new part can bring a tab: what is left of the old text held none.
+            if (B.find('\t') != std::string_view::npos)
+                rec.Bits = static_cast<uint8_t>(rec.Bits & ~bNoTab);
             RecordChange(Index, Index);
             Changed();
             return;
@@ -653,7 +673,7 @@ void TEasyStrings::SplitLine(int Index, size_t Offset)
         if (Offset == 0) {
             tail.Text = head.Text;
             tail.Length = head.Length;
-            tail.Bits = static_cast<uint8_t>(tail.Bits | (head.Bits & (bSliced | bOwned | bRoomy)));
+            tail.Bits = static_cast<uint8_t>(tail.Bits | (head.Bits & (bSliced | bOwned | bRoomy | bNoTab)));
             head.Text = nullptr;
             head.Length = 0;
             head.Bits = static_cast<uint8_t>(head.Bits & ~(bSliced | bOwned | bRoomy));
@@ -688,10 +708,10 @@ void TEasyStrings::MergeWithNext(int Index, size_t Keep, size_t Pad)
         ReleaseText(head);
         head.Text = next.Text;
         head.Length = next.Length;
-        head.Bits = static_cast<uint8_t>(head.Bits | (next.Bits & (bSliced | bOwned | bRoomy)));
+        head.Bits = static_cast<uint8_t>(head.Bits | (next.Bits & (bSliced | bOwned | bRoomy | bNoTab)));
         next.Text = nullptr;
         next.Length = 0;
-        next.Bits = static_cast<uint8_t>(next.Bits & ~(bSliced | bOwned | bRoomy));
+        next.Bits = static_cast<uint8_t>(next.Bits & ~(bSliced | bOwned | bRoomy | bNoTab));
     } else if (Pad == 0 && next.Length == 0) {
         head.Length = static_cast<uint32_t>(Keep);
     } else {
@@ -746,7 +766,7 @@ void TEasyStrings::Exchange(int Index1, int Index2)
         TLineRec& b = Rec(Index2);
         std::swap(a.Text, b.Text);
         std::swap(a.Length, b.Length);
-        const uint8_t keep = static_cast<uint8_t>(~(bSliced | bOwned | bRoomy));
+        const uint8_t keep = static_cast<uint8_t>(~(bSliced | bOwned | bRoomy | bNoTab));
         const uint8_t bitsA = a.Bits;
         a.Bits = static_cast<uint8_t>((a.Bits & keep) | (b.Bits & ~keep));
         b.Bits = static_cast<uint8_t>((b.Bits & keep) | (bitsA & ~keep));

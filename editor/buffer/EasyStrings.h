@@ -293,6 +293,9 @@ public:
     // ---- per-line data (no change events; bad indices read as a new line's values) ----
     std::string GetRawText(int Index) const { return std::string(RawView(Index)); }
     std::string_view RawView(int Index) const;
+    // Whether the raw text holds a tab. Kept with the line until its text changes, so a long
+    // line is searched once, not on every repaint.
+    bool HasTab(int Index) const;
     TEasyCharData GetCharData(int Index) const;
     // The line's CharData for writing; Index must be valid.
     TEasyCharDataRef& CharData(int Index);

@@ -755,7 +755,7 @@ std::string_view TCustomEasyEdit::LineView(int Line) const
         return {};
     // The source's hook changes only lines with tabs, and those only with srUseTab.
     const std::string_view raw = s.Strings().RawView(Line);
-    if (!s.HasOption(SO::srUseTab) || raw.find('\t') == std::string_view::npos)
+    if (!s.HasOption(SO::srUseTab) || !s.Strings().HasTab(Line))
         return raw;
     FLineViewBuffer = s.Strings().Get(Line);
     return FLineViewBuffer;
@@ -787,9 +787,9 @@ TEasyCharData TCustomEasyEdit::LineTokenView(int Line) const
     const TEasyCharData data = s.Strings().GetCharData(Line);
     if (data.empty())
         return {};
-    const std::string_view raw = s.Strings().RawView(Line);
-    if (!s.HasOption(SO::srUseTab) || raw.find('\t') == std::string_view::npos)
+    if (!s.HasOption(SO::srUseTab) || !s.Strings().HasTab(Line))
         return data;
+    const std::string_view raw = s.Strings().RawView(Line);
     // The painter reads the text with tabs widened: each tab's value spreads over its columns.
     // (Not through LineView: a caller may hold the view it gave.)
     const size_t shown = s.Strings().Get(Line).size();

@@ -62,7 +62,7 @@ std::string DisplayLine(const TCustomEasyEditSource& Source, int Line)
 // The character index of a display column (a column inside a tab gives the tab).
 int ColumnToIndex(TCustomEasyEditSource& Source, int Line, int Column)
 {
-    if (!Source.HasOption(SO::srUseTab) || Line < 0 || Line >= Source.LineCount())
+    if (!Source.HasOption(SO::srUseTab) || Line < 0 || Line >= Source.LineCount() || !Source.Strings().HasTab(Line))
         return Column;
     const std::string raw = Source.Strings().Get(Line);
     if (raw.find('\t') == std::string::npos)
@@ -74,7 +74,7 @@ int ColumnToIndex(TCustomEasyEditSource& Source, int Line, int Column)
 
 int IndexToColumn(TCustomEasyEditSource& Source, int Line, int Index)
 {
-    if (!Source.HasOption(SO::srUseTab) || Line < 0 || Line >= Source.LineCount())
+    if (!Source.HasOption(SO::srUseTab) || Line < 0 || Line >= Source.LineCount() || !Source.Strings().HasTab(Line))
         return Index;
     const std::string raw = Source.Strings().Get(Line);
     if (raw.find('\t') == std::string::npos)
@@ -315,7 +315,13 @@ void TCustomEasyEdit::MoveCaret(uint8_t Code)
         const int y = caret.Y;
         int x = source.LineLength(y);
         if (!source.HasOption(SO::srLeaveTrailSpaces) && y < source.LineCount()) {
-            const std::string raw = source.Strings().Get(y);
+            // The hook widens tabs only; a line without one is read in place.
+            std::string widened;
+            std::string_view raw = source.Strings().RawView(y);
+            if (source.HasOption(SO::srUseTab) && source.Strings().HasTab(y)) {
+                widened = source.Strings().Get(y);
+                raw = widened;
+            }
             size_t end = raw.size();
             while (end > 0 && raw[end - 1] == ' ')
                 --end;

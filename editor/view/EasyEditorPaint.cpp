@@ -593,8 +593,8 @@ void TCustomEasyEdit::PaintLineMarks(TCanvas& Canvas, TCustomPainterRecord& Reco
         return GetBackgroundColor();
     };
     if (tab != 0) {
-        const std::string raw = source.GetRawText(Line);
-        if (raw.find('\t') != std::string::npos) {
+        if (source.Strings().HasTab(Line)) {
+            const std::string raw = source.GetRawText(Line);
             const TTabStopList& stops = source.TabStopList();
             int col = 0;
             for (char ch : raw) {
@@ -1205,7 +1205,7 @@ void TCustomEasyEdit::WrapLine(int Line)
     const std::string_view raw = source.Strings().RawView(Line);
     std::string expanded;
     std::string_view text = raw;
-    if (raw.find('\t') != std::string_view::npos) {
+    if (source.Strings().HasTab(Line)) {
         expanded = LineText(Line);
         text = expanded;
     }

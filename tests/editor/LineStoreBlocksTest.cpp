@@ -445,3 +445,61 @@ TEST(LineStoreModel, RandomEditsAgainstPlainLines)
         ASSERT_EQ(Differences(s, m, step % 100 == 0), "") << "step " << step << " op " << op;
     }
 }
+
+// Whether a line holds a tab is kept with the line; every way its text changes must keep the
+// answer true: edits in place of a long line's own text (with and without a tab in the new part),
+// breaks and joins that move the text, exchanges, stores and loads.
+TEST(LineStoreBlocks, TabAnswerFollowsTheText)
+{
+    std::mt19937 rng(2612);
+    auto pick = [&rng](int N) { return N <= 0 ? 0 : static_cast<int>(rng() % static_cast<uint32_t>(N)); };
+    const std::string longText(70000, 'x');  // long enough to be edited in place
+    TEasyStrings s;
+    s.SetText("a\tb\nplain\n\t\n" + longText + "\nshort\n");
+    auto check = [&s](int Step) {
+        for (int i = 0; i < s.Count(); ++i)
+            ASSERT_EQ(s.HasTab(i), s.RawView(i).find('\t') != std::string_view::npos) << "line " << i << " step " << Step;
+    };
+    for (int step = 0; step < 4000; ++step) {
+        // Every answer is asked first, so a stale kept answer would show after the change.
+        check(step);
+        const int n = s.Count();
+        const int at = pick(n);
+        const std::string_view now = s.RawView(at);
+        const size_t cut = now.empty() ? 0 : static_cast<size_t>(pick(static_cast<int>(now.size()) + 1));
+        const std::string part = pick(3) == 0 ? "\t" : "yz";
+        switch (pick(9)) {
+        case 0:
+        case 1: {
+            // The source's own edit: head, blanks, a new part, tail (in place in a long line).
+            const size_t gone = std::min<size_t>(static_cast<size_t>(pick(3)), now.size() - cut);
+            s.StoreParts(at, now.substr(0, cut), static_cast<size_t>(pick(2)), part, now.substr(cut + gone));
+            break;
+        }
+        case 2:
+            s.SplitLine(at, pick(3) == 0 ? 0 : cut);
+            break;
+        case 3:
+            if (at + 1 < n)
+                s.MergeWithNext(at, pick(3) == 0 ? 0 : cut, static_cast<size_t>(pick(2)));
+            break;
+        case 4:
+            s.Exchange(at, pick(n));
+            break;
+        case 5:
+            s.Put(at, pick(2) ? std::string(now) + part : part);
+            break;
+        case 6:
+            s.Insert(at, pick(2) ? longText : part);
+            break;
+        case 7:
+            if (n > 3)
+                s.Delete(at);
+            break;
+        default:
+            if (pick(50) == 0)
+                s.SetText("\tx\n" + longText + "\n");
+        }
+    }
+    check(-1);
+}
