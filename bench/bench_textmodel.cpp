@@ -337,7 +337,13 @@ double JsonNumber(const std::string& Json, const std::string& Key)
 
 void BM_PeerTextBuffer(benchmark::State& state)
 {
+    // The source tree's peers folder, wherever the bench is started from (__FILE__ may be relative
+    // to the build folder).
+#ifdef PENDREL_SOURCE_DIR
+    const std::filesystem::path peers = std::filesystem::path(PENDREL_SOURCE_DIR) / "bench" / "peers";
+#else
     const std::filesystem::path peers = std::filesystem::path(__FILE__).parent_path() / "peers";
+#endif
     const std::string node = FindNode();
     if (node.empty() || !std::filesystem::exists(peers / "node_modules" / "vscode-textbuffer")) {
         state.SkipWithError("node or vscode-textbuffer missing (npm install --prefix bench/peers)");
