@@ -332,6 +332,8 @@ void TClipTextTree::InsertSnippet(TXLSEditorForm& Book, const std::string& Conte
     const TRect sel = sheet->SelectionRect();
     sheet->GetCellObject(sel.Left, sel.Top)->SetCellText(text);
     Book.Book().UpdateControl();
+    // The cell bar shows the new text.
+    Book.sxSpreadSheetBookSetSelection(*sheet);
 }
 
 void TClipTextTree::InsertTextToEditor()

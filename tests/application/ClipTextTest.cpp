@@ -373,6 +373,7 @@ TEST_F(ClipText, SnippetsGoIntoTheTopLeftCellTrimmedAndParsed)
     SelectCells(book, {2, 2, 3, 4});  // C3:D5
     Insert(0);
     EXPECT_EQ(CellText(book, 2, 2), "42");
+    EXPECT_EQ(book.EditCellText->text().toStdString(), "42");
     EXPECT_EQ(CellText(book, 3, 2), "");
     EXPECT_TRUE(book.Modified());
     // A number that formulas count with.

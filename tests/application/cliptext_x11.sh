@@ -36,9 +36,7 @@ OUT="$out" EXE="$exe" BOOK="$work/home/book.xls" timeout 180 xvfb-run -a -s "-sc
     pid=$!
     wid=$(for _ in $(seq 1 120); do w=$(xdotool search --onlyvisible --name "^Pendrel Editor" 2>/dev/null | head -n 1); [ -n "$w" ] && break; sleep 0.5; done; echo "$w")
     if [ -z "$wid" ]; then echo "cliptext-x11: the main window did not appear"; kill $pid; exit 1; fi
-    sleep 2
-    xdotool windowmove --sync "$wid" 0 0
-    sleep 0.5
+    sleep 2.5
     # The Clip Text tab of the left panel.
     xdotool mousemove 134 302 click 1; sleep 0.5
     # Cell A2 ("3"), then a Shift-drag from it into the tree below its snippet.
