@@ -222,8 +222,11 @@ bool TXLSEditorForm::eventFilter(QObject* Watched, QEvent* Event)
         if (Watched == sxSpreadSheetBookHost && Event->type() == QEvent::MouseButtonPress) {
             // With Shift the book starts dragging itself at once (towards the Clip Text tree).
             auto* mouse = static_cast<QMouseEvent*>(Event);
-            if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ShiftModifier))
+            if (mouse->button() == Qt::LeftButton && (mouse->modifiers() & Qt::ShiftModifier)) {
                 sxSpreadSheetBookHost->BeginDrag(true);
+                // The press started the drag and ended with it: the selection stays as it was.
+                return true;
+            }
         } else if (Watched == EditCellText && Event->type() == QEvent::FocusOut) {
             Guard([this] { EditCellTextExit(); });
         } else if (Watched == EditCellText && Event->type() == QEvent::KeyPress) {

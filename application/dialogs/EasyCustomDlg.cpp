@@ -116,6 +116,14 @@ int NumberOr(const std::string& Text, int Default)
     return TryStrToInt(Trim(Text), n) ? n : Default;
 }
 
+// A number box's value: a whole number from Min to Max, else Default (as the stored settings
+// keep their defaults for values outside the same ranges).
+int BoxNumber(const std::string& Text, int Min, int Max, int Default)
+{
+    const int n = NumberOr(Text, Default);
+    return n >= Min && n <= Max ? n : Default;
+}
+
 QIcon BitmapIcon(const std::string& Bytes)
 {
     QPixmap pixmap;
@@ -606,7 +614,7 @@ void TCustomizeForm::Save()
         g.SetOptions(opt);
         TCustomEasyEdit::SetOverwrite(!cbInsertMode->isChecked());
         g.SetKeyMapping(static_cast<TEasyKeyMapping>(std::max(cbEditorSpeedSetting->currentIndex(), 0)));
-        g.SetBlockIndent(std::clamp(NumberOr(cbBlockIndent->Text(), 2), MinBlockIndent, MaxBlockIndent));
+        g.SetBlockIndent(BoxNumber(cbBlockIndent->Text(), MinBlockIndent, MaxBlockIndent, 2));
 
         g.SetPageType(static_cast<TEasyPageType>(std::max(ComboBoxPageType->currentIndex(), 0)));
         TEasyEditorRulerOptions ruler;
@@ -618,17 +626,18 @@ void TCustomizeForm::Save()
         if (RulerUnits->currentIndex() >= 0)
             e.Ruler().SetUnits(static_cast<TEasyRulerUnits>(RulerUnits->currentIndex()));
         if (TEasyPage* page = e.DefaultPage()) {
-            page->SetLeftGutterWidth(NumberOr(LeftGutterWidth->Text(), 24));
-            page->SetTopGutterHeight(NumberOr(TopGutterHeight->Text(), 24));
-            page->SetPageWidth(NumberOr(PageWidth->Text(), 210));
-            page->SetPageHeight(NumberOr(PageHeight->Text(), 297));
+            page->SetLeftGutterWidth(BoxNumber(LeftGutterWidth->Text(), MinPageGutter, MaxPageGutter, 24));
+            page->SetTopGutterHeight(BoxNumber(TopGutterHeight->Text(), MinPageGutter, MaxPageGutter, 24));
+            page->SetPageWidth(BoxNumber(PageWidth->Text(), MinPageSide, MaxPageSide, 210));
+            page->SetPageHeight(BoxNumber(PageHeight->Text(), MinPageSide, MaxPageSide, 297));
             if (PageOrientation->currentIndex() >= 0)
                 page->SetOrientation(static_cast<TEasyPageOrientation>(PageOrientation->currentIndex()));
         }
         g.Font().SetName(FromQString(cbEditorFont->currentText()));
-        g.Font().SetSize(std::clamp(NumberOr(FromQString(cbSize->currentText()), g.Font().Size()), MinFontSize, MaxFontSize));
-        g.Margin().SetPosition(NumberOr(cbRightMargin->Text(), 80));
-        g.Gutter().SetWidth(NumberOr(cbGutterWidth->Text(), 32));
+        // A size that is no number, or none the settings accept, keeps the font's size.
+        g.Font().SetSize(BoxNumber(FromQString(cbSize->currentText()), MinFontSize, MaxFontSize, g.Font().Size()));
+        g.Margin().SetPosition(BoxNumber(cbRightMargin->Text(), MinMarginPosition, MaxMarginPosition, 80));
+        g.Gutter().SetWidth(BoxNumber(cbGutterWidth->Text(), MinGutterWidth, MaxGutterWidth, 32));
         g.Margin().Pen().SetColor(MarginColor->SelectedColor());
         g.Gutter().Brush().SetColor(GutterColor->SelectedColor());
         e.LineNumbers()->SetVisible(cbShowLineNumbers->isChecked());

@@ -8,6 +8,8 @@
 #include <QStyle>
 #include <QToolButton>
 
+#include "application/storage/PDRApplicationUtils.h"
+#include "application/storage/PDRPlacement.h"
 #include "platform/qt/QtGuard.h"
 #include "platform/qt/QtText.h"
 
@@ -46,7 +48,26 @@ TFormADOError::TFormADOError(std::vector<TDBError> Errors, QWidget* Parent)
     SetCancelButton(sxButtonOK);
     GuardedConnect(SpeedButtonNext, &QToolButton::clicked, this, [this] { SpeedButtonNextClick(); });
     GuardedConnect(SpeedButtonPrevious, &QToolButton::clicked, this, [this] { SpeedButtonPreviousClick(); });
+    FRoot = std::make_unique<TFormRoot>(this, "TFormADOError");
+    FRoot->SetName("FormADOError");
+    PDRStorage = FRoot->Own(std::make_unique<TPDRStorage>(FRoot.get()));
+    PDRStorage->SetName("PDRStorage");
+    PDRStorage->SetIniFileName("Software\\Pendrel Software\\Common");
+    PDRStorage->SetIniSection("DB Error");
+    PDRStorage->SetUseRegistry(true);
+    FRoot->Loaded();
     FormActivate();
+}
+
+TFormADOError::~TFormADOError()
+{
+    FRoot.reset();
+}
+
+void TFormADOError::showEvent(QShowEvent* Event)
+{
+    TQtFixedForm::showEvent(Event);
+    PDRStorage->RestoreAll();
 }
 
 void TFormADOError::FormActivate()

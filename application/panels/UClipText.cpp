@@ -15,6 +15,7 @@
 #include "application/dialogs/UFormEditText.h"
 #include "application/UEditorForm.h"
 #include "application/UMain.h"
+#include "application/UXLSEditorForm.h"
 #include "editor/convert/EasyConverters.h"
 #include "editor/convert/EasyRtfExport.h"
 #include "editor/convert/EasyRtfImport.h"
@@ -28,6 +29,9 @@
 #include "platform/qt/QtMainWindowHost.h"
 #include "platform/qt/QtText.h"
 #include "platform/Services.h"
+#include "platform/SysUtils.h"
+#include "spreadsheet/control/sxSSCellObject.h"
+#include "spreadsheet/control/sxSpreadSheetBook.h"
 
 namespace pendrel {
 
@@ -75,6 +79,21 @@ std::vector<std::string> SnippetLines(const std::string& Rtf)
     while (!lines.empty() && lines.back().empty())
         lines.pop_back();
     return lines;
+}
+
+// Plain text as an RTF snippet, written as an editor's selection is, so that every reader of
+// snippets (text and rich views, the Edit text dialog) takes it alike.
+std::string PlainTextToRtf(const std::string& Text)
+{
+    THeadlessHost host;
+    TEasyEdit edit;
+    edit.SetHost(&host);
+    edit.Lines().SetText(Text);
+    edit.SelectAll();
+    TMemoryStream stream;
+    edit.ExportToStream(stream, true, TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"));
+    edit.SetHost(nullptr);
+    return stream.DataString();
 }
 
 } // namespace
@@ -221,21 +240,10 @@ void TClipTextTree::StartEditing(QTreeWidgetItem* Item)
         editItem(Item, 0);
 }
 
-void TClipTextTree::AddToMemory(TCustomEasyEdit& Editor)
+void TClipTextTree::AddSnippet(const std::string& Rtf)
 {
-    // Only a stream selection is exported.
-    if (Editor.BlockMode() != TEasyBlockMode::bmStream || Editor.IsBlockEmpty()) {
-        ShowMessage("No selected text found !");
-        return;
-    }
-    TMemoryStream stream;
-    Editor.ExportToStream(stream, true, TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"));
-    if (stream.DataString().empty()) {
-        ShowMessage("No selected text found !");
-        return;
-    }
     QTreeWidgetItem* item = NewItem("NewText", ClipTextSnippetImage);
-    SetContent(item, RtfToClipContent(stream.DataString()));
+    SetContent(item, RtfToClipContent(Rtf));
     QTreeWidgetItem* selected = currentItem();
     if (!selected)
         addTopLevelItem(item);
@@ -249,9 +257,44 @@ void TClipTextTree::AddToMemory(TCustomEasyEdit& Editor)
     Changed();
 }
 
+void TClipTextTree::AddToMemory(TCustomEasyEdit& Editor)
+{
+    // Only a stream selection is exported.
+    if (Editor.BlockMode() != TEasyBlockMode::bmStream || Editor.IsBlockEmpty()) {
+        ShowMessage("No selected text found !");
+        return;
+    }
+    TMemoryStream stream;
+    Editor.ExportToStream(stream, true, TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"));
+    if (stream.DataString().empty()) {
+        ShowMessage("No selected text found !");
+        return;
+    }
+    AddSnippet(stream.DataString());
+}
+
+void TClipTextTree::AddToMemory(TXLSEditorForm& Book)
+{
+    TsxSSBookSheet* sheet = Book.Book().ActiveSheet();
+    std::string text;
+    if (sheet) {
+        const TRect sel = sheet->SelectionRect();
+        text = sheet->GetCellObject(sel.Left, sel.Top)->GetText();
+    }
+    if (text.empty()) {
+        ShowMessage("No selected text found !");
+        return;
+    }
+    AddSnippet(PlainTextToRtf(text));
+}
+
 void TClipTextTree::AddText()
 {
-    if (FMain)
+    if (!FMain)
+        return;
+    if (TXLSEditorForm* book = FMain->ActiveWorkbookForm())
+        AddToMemory(*book);
+    else
         AddToMemory(FMain->ActiveEditor(false));
 }
 
@@ -275,12 +318,33 @@ void TClipTextTree::InsertSnippet(TCustomEasyEdit& Editor, const std::string& Co
     Editor.InsertBlock(lines, 2);
 }
 
+void TClipTextTree::InsertSnippet(TXLSEditorForm& Book, const std::string& Content)
+{
+    TsxSSBookSheet* sheet = Book.Book().ActiveSheet();
+    if (!sheet)
+        return;
+    std::string text;
+    for (const std::string& line : SnippetLines(ClipContentToRtf(Content)))
+        text += line + "\n";
+    // Every CR goes and blanks are trimmed at both ends; line feeds inside stay.
+    std::erase(text, '\r');
+    text = Trim(text);
+    const TRect sel = sheet->SelectionRect();
+    sheet->GetCellObject(sel.Left, sel.Top)->SetCellText(text);
+    Book.Book().UpdateControl();
+    // The cell bar shows the new text.
+    Book.sxSpreadSheetBookSetSelection(*sheet);
+}
+
 void TClipTextTree::InsertTextToEditor()
 {
     QTreeWidgetItem* item = currentItem();
     if (!FMain || !item || IsGroup(item))
         return;
-    InsertSnippet(FMain->ActiveEditor(false), Content(item));
+    if (TXLSEditorForm* book = FMain->ActiveWorkbookForm())
+        InsertSnippet(*book, Content(item));
+    else
+        InsertSnippet(FMain->ActiveEditor(false), Content(item));
 }
 
 void TClipTextTree::EditText()
@@ -399,45 +463,61 @@ TCustomEasyEdit* TClipTextTree::EditorOfDragSource(QObject* Source) const
     return nullptr;
 }
 
+TXLSEditorForm* TClipTextTree::WorkbookOfDragSource(QObject* Source) const
+{
+    auto* host = dynamic_cast<TQtEditorHost*>(Source);
+    if (!host)
+        return nullptr;
+    for (QObject* p = host->parent(); p; p = p->parent())
+        if (auto* form = dynamic_cast<TXLSEditorForm*>(p))
+            return host == form->sxSpreadSheetBookHost ? form : nullptr;
+    return nullptr;
+}
+
 void TClipTextTree::dragEnterEvent(QDragEnterEvent* Event)
 {
-    if (Event->source() == this || EditorOfDragSource(Event->source())) {
-        Event->setDropAction(Event->source() == this ? Qt::MoveAction : Qt::CopyAction);
+    dragMoveEvent(Event);
+}
+
+void TClipTextTree::dragMoveEvent(QDragMoveEvent* Event)
+{
+    QObject* source = Event->source();
+    if (source == this || EditorOfDragSource(source) || WorkbookOfDragSource(source)) {
+        // A text leaves its editor or workbook as a copy.
+        Event->setDropAction(source == this ? Qt::MoveAction : Qt::CopyAction);
         Event->accept();
         return;
     }
     Event->ignore();
 }
 
-void TClipTextTree::dragMoveEvent(QDragMoveEvent* Event)
+bool TClipTextTree::DropFrom(QObject* Source, const QPoint& At)
 {
-    if (Event->source() == this || EditorOfDragSource(Event->source())) {
-        // A text leaves its editor as a copy.
-        Event->setDropAction(Event->source() == this ? Qt::MoveAction : Qt::CopyAction);
-        Event->accept();
-        return;
+    if (Source == this) {
+        MoveItem(currentItem(), itemAt(At));
+        return true;
     }
-    Event->ignore();
+    if (TCustomEasyEdit* editor = EditorOfDragSource(Source)) {
+        AddToMemory(*editor);
+        return true;
+    }
+    if (TXLSEditorForm* book = WorkbookOfDragSource(Source)) {
+        AddToMemory(*book);
+        return true;
+    }
+    return false;
 }
 
 void TClipTextTree::dropEvent(QDropEvent* Event)
 {
     Guard([&] {
-        if (Event->source() == this) {
-            QTreeWidgetItem* target = itemAt(Event->position().toPoint());
-            MoveItem(currentItem(), target);
-            // The move is done here; the view must not remove the item again.
-            Event->setDropAction(Qt::CopyAction);
-            Event->accept();
+        if (!DropFrom(Event->source(), Event->position().toPoint())) {
+            Event->ignore();
             return;
         }
-        if (TCustomEasyEdit* editor = EditorOfDragSource(Event->source())) {
-            Event->setDropAction(Qt::CopyAction);
-            Event->accept();
-            AddToMemory(*editor);
-            return;
-        }
-        Event->ignore();
+        // A move is done here, so the view must not remove the item again: every drop is a copy to Qt.
+        Event->setDropAction(Qt::CopyAction);
+        Event->accept();
     });
 }
 

@@ -14,6 +14,7 @@ namespace pendrel {
 
 class TCustomEasyEdit;
 class TMain;
+class TXLSEditorForm;
 
 // The MIME type of a snippet dragged out of the tree: image index, LF, content.
 inline constexpr const char* ClipTextMimeType = "application/x-pendrel-cliptext";
@@ -45,10 +46,15 @@ public:
     // ---- commands ------------------------------------------------------------------------
     // A snippet from Editor's stream selection; "No selected text found !" without one.
     void AddToMemory(TCustomEasyEdit& Editor);
+    // A snippet from the editing text of the top-left cell of Book's selection.
+    void AddToMemory(TXLSEditorForm& Book);
     void AddText();
     void InsertTextToEditor();
     // Inserts the selected snippet into Editor at its caret.
     void InsertSnippet(TCustomEasyEdit& Editor, const std::string& Content);
+    // Puts the snippet's plain text, trimmed and without CR, into the top-left cell of Book's
+    // selection as a cell entry.
+    void InsertSnippet(TXLSEditorForm& Book, const std::string& Content);
     void EditText();
     void RenameItem();
     void DeleteItem();
@@ -61,6 +67,9 @@ public:
     // Moves Item to where a drop on Target puts it: none, the end of the top level; a group,
     // its last child; a snippet, before it. False when Target lies inside Item.
     bool MoveItem(QTreeWidgetItem* Item, QTreeWidgetItem* Target);
+    // A drop at At of a drag started by Source: an item of the tree moves, an editor's selection
+    // or a workbook's top-left selected cell becomes a snippet. False for any other source.
+    bool DropFrom(QObject* Source, const QPoint& At);
 
 protected:
     QMimeData* mimeData(const QList<QTreeWidgetItem*>& Items) const override;
@@ -73,8 +82,12 @@ protected:
 
 private:
     void Changed();
+    // Places a new snippet holding Rtf as the commands do and starts editing its name.
+    void AddSnippet(const std::string& Rtf);
     // The editor of a text view host that started a drag, or nullptr.
     TCustomEasyEdit* EditorOfDragSource(QObject* Source) const;
+    // The workbook window whose book started a drag, or nullptr.
+    TXLSEditorForm* WorkbookOfDragSource(QObject* Source) const;
     void StartEditing(QTreeWidgetItem* Item);
 
     TMain* FMain = nullptr;

@@ -23,6 +23,7 @@
 #include "application/UBarItems.h"
 #include "application/UMain.h"
 #include "application/UQuickType.h"
+#include "application/UXLSEditorForm.h"
 #include "application/dialogs/UFormConnection.h"
 #include "application/panels/DBConnections.h"
 #include "application/storage/PDRApplicationUtils.h"
@@ -40,6 +41,8 @@
 #include "platform/qt/QtGuard.h"
 #include "platform/qt/QtMainWindowHost.h"
 #include "platform/qt/QtText.h"
+#include "spreadsheet/control/sxSSCellObject.h"
+#include "spreadsheet/control/sxSpreadSheetBook.h"
 #include "spreadsheet/file/sxExcelWriter.h"
 
 namespace pendrel {
@@ -620,6 +623,16 @@ void TFormDB::ExecuteSQLExecute(const std::string* SenderText)
 
 void TFormDB::ExecuteAsSQLExecute()
 {
+    // A workbook gives the display text of its active cell (the selection's top-left).
+    if (auto* form = dynamic_cast<TXLSEditorForm*>(FMain.ActiveDocumentForm(true))) {
+        std::string text;
+        if (TsxSSBookSheet* sheet = form->Book().ActiveSheet()) {
+            const TRect sel = sheet->SelectionRect();
+            text = sheet->GetCellObject(sel.Left, sel.Top)->GetFormattedText();
+        }
+        ExecuteSQLExecute(&text);
+        return;
+    }
     // The active document's text; without a text or rich document nothing happens.
     TCustomEasyEdit& editor = FMain.ActiveEditor(true);
     const std::string text = editor.Lines().GetText();

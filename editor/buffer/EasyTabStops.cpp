@@ -33,7 +33,7 @@ void TTabStopList::SetTabStops(const std::string& S)
     stops.reserve(static_cast<size_t>(items.Count()));
     for (int i = 0; i < items.Count(); ++i) {
         int v = StrToInt(items[i]);
-        if (v < 1 || (!stops.empty() && v <= stops.back()))
+        if (v < 1 || v > MaxTabStop || (!stops.empty() && v <= stops.back()))
             throw EEasyEditError("Invalid Tab Stop");
         stops.push_back(v);
     }

@@ -16,6 +16,9 @@ namespace pendrel {
 // Lines the wrap list asks for beyond the one it needs.
 constexpr int EasyWrapLookAhead = 256;
 
+// The furthest tab stop a list may name (a column); beyond it "Invalid Tab Stop".
+constexpr int MaxTabStop = 1000;
+
 // User-defined tab stops ("8", or a list such as "4,8,16"); past the last stop the
 // stops continue with the distance between the last two.
 class TTabStopList : public TObject {
@@ -23,7 +26,7 @@ public:
     std::string ClassName() const override { return "TTabStopList"; }
 
     const std::string& TabStops() const { return FTabStops; }
-    // Comma text of strictly increasing stops of at least 1. Raises "Invalid Tab Stop"
+    // Comma text of strictly increasing stops from 1 to MaxTabStop. Raises "Invalid Tab Stop"
     // or the integer conversion error; a failure changes nothing.
     void SetTabStops(const std::string& S);
     const std::vector<int>& Stops() const { return FStops; }

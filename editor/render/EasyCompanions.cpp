@@ -141,6 +141,7 @@ const TPropertyTable* TEasyEditorGutter::PropertyTable() const
             .Default(clWindow)
             .Integer("Width", &TEasyEditorGutter::Width, &TEasyEditorGutter::SetWidth)
             .Default(32)
+            .Range(MinGutterWidth, MaxGutterWidth)
             .Integer("Indent", &TEasyEditorGutter::Indent, &TEasyEditorGutter::SetIndent)
             .Default(0)
             .Object("Background", [](TEasyEditorGutter& g) { return static_cast<TPersistent*>(&g.Background()); })
@@ -230,6 +231,7 @@ const TPropertyTable* TEasyEditorMargin::PropertyTable() const
                                             .Object("Pen", [](TEasyEditorMargin& m) { return &m.Pen(); })
                                             .Integer("Position", &TEasyEditorMargin::Position, &TEasyEditorMargin::SetPosition)
                                             .Default(80)
+                                            .Range(MinMarginPosition, MaxMarginPosition)
                                             .Build();
     return &Table;
 }

@@ -81,6 +81,11 @@ private:
     bool FLoadingImages = false;
 };
 
+// The right margin's column and the gutter's width in pixels that stored settings may hold;
+// a value outside keeps the default.
+constexpr int MinMarginPosition = 0, MaxMarginPosition = 1000;
+constexpr int MinGutterWidth = 0, MaxGutterWidth = 1000;
+
 class TEasyEditorMargin : public TPersistent {
 public:
     explicit TEasyEditorMargin(IEasyEditorView* Editor);

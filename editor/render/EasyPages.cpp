@@ -40,8 +40,10 @@ const TPropertyTable* TEasyPage::PropertyTable() const
     static const TPropertyTable Table =
         TPropertyTable::Of<TEasyPage>("TEasyPage", nullptr)
             .Integer("PageWidth", &TEasyPage::PageWidth, &TEasyPage::SetPageWidth)
+            .Range(MinPageSide, MaxPageSide)
             .StoredWhen([](TEasyPage& p) { return p.PageSize() == TEasyPageSize::psOther; })
             .Integer("PageHeight", &TEasyPage::PageHeight, &TEasyPage::SetPageHeight)
+            .Range(MinPageSide, MaxPageSide)
             .StoredWhen([](TEasyPage& p) { return p.PageSize() == TEasyPageSize::psOther; })
             .Enum("PageSize", &TEasyPage::PageSize, &TEasyPage::SetPageSize,
                   {"psLetter", "psLegal", "psExecutive", "psA3", "psA4", "psA5", "psEnvelope10", "psEnvelopeDL",
@@ -54,7 +56,9 @@ const TPropertyTable* TEasyPage::PropertyTable() const
             .Integer("RightIndent", &TEasyPage::RightIndent, &TEasyPage::SetRightIndent).Default(24)
             .Integer("BottomIndent", &TEasyPage::BottomIndent, &TEasyPage::SetBottomIndent).Default(24)
             .Integer("LeftGutterWidth", &TEasyPage::LeftGutterWidth, &TEasyPage::SetLeftGutterWidth).Default(64)
+            .Range(MinPageGutter, MaxPageGutter)
             .Integer("TopGutterHeight", &TEasyPage::TopGutterHeight, &TEasyPage::SetTopGutterHeight).Default(24)
+            .Range(MinPageGutter, MaxPageGutter)
             .Enum("NumAlignment", &TEasyPage::NumAlignment, &TEasyPage::SetNumAlignment,
                   {"taLeftJustify", "taRightJustify", "taCenter"})
             .Default(TAlignment::taLeftJustify)

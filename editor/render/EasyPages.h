@@ -17,6 +17,11 @@ enum class TEasyPageOrientation { pgPortrait, pgLandscape };
 
 constexpr int EasyMaxInt = 2147483647;
 
+// The page sizes in millimetres and the page gutters in pixels that stored settings may hold;
+// a value outside keeps the default.
+constexpr int MinPageSide = 1, MaxPageSide = 2000;
+constexpr int MinPageGutter = 0, MaxPageGutter = 1000;
+
 // Width and height in millimetres, portrait.
 TSize PageSizeMillimetres(TEasyPageSize Size);
 

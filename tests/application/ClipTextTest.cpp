@@ -1,5 +1,6 @@
 // Clip Text: the file format, the tree's commands, moves and drops, and the snippet's way into a text view.
 #include <QDropEvent>
+#include <QLineEdit>
 #include <QMimeData>
 #include <QTreeWidget>
 
@@ -9,9 +10,12 @@
 #include "application/dialogs/UFormEditText.h"
 #include "application/panels/ClipTextStore.h"
 #include "application/panels/UClipText.h"
+#include "application/UXLSEditorForm.h"
 #include "editor/convert/EasyConverters.h"
 #include "editor/convert/EasyRtfExport.h"
 #include "editor/rich/EasyRichEdit.h"
+#include "spreadsheet/control/sxSSCellObject.h"
+#include "spreadsheet/control/sxSpreadSheetBook.h"
 
 namespace pendrel::apptest {
 namespace {
@@ -105,6 +109,34 @@ protected:
     static void Select(TCustomEasyEdit& E, int X1, int Y1, int X2, int Y2)
     {
         E.SelectBlock(TRect{X1, Y1, X2, Y2}, TEasyBlockMode::bmStream);
+    }
+    TXLSEditorForm& NewBook()
+    {
+        Host().Execute("NewXLSFile");
+        auto* book = dynamic_cast<TXLSEditorForm*>(Main->ActiveDocumentForm(true));
+        EXPECT_NE(book, nullptr);
+        return *book;
+    }
+    static TsxSSBookSheet& Sheet(TXLSEditorForm& B) { return *B.Book().ActiveSheet(); }
+    static void SelectCells(TXLSEditorForm& B, TRect R)
+    {
+        Sheet(B).SetSelection(R);
+        B.sxSpreadSheetBookSetSelection(Sheet(B));
+    }
+    static void SetCell(TXLSEditorForm& B, int Col, int Row, const std::string& Text)
+    {
+        Sheet(B).GetCellObject(Col, Row)->SetCellText(Text);
+    }
+    static std::string CellText(TXLSEditorForm& B, int Col, int Row) { return Sheet(B).GetCellObject(Col, Row)->GetText(); }
+    static uint8_t CellKind(TXLSEditorForm& B, int Col, int Row)
+    {
+        return Sheet(B).GetCellObject(Col, Row)->Sheet().GetCellRec(Col, Row).ValueType;
+    }
+    // Inserts the top-level snippet Index at the active document.
+    void Insert(int Index)
+    {
+        Tree().setCurrentItem(Tree().topLevelItem(Index));
+        Host().Execute("ClipTextInsertTextToEditor");
     }
 };
 
@@ -325,6 +357,89 @@ TEST_F(ClipText, APilcrowSurvivesAReload)
     Tree().setCurrentItem(Tree().topLevelItem(0));
     Host().Execute("ClipTextInsertTextToEditor");
     EXPECT_EQ(dst.EasyEdit->Lines()[0], "a\xB6" "b");
+}
+
+TEST_F(ClipText, SnippetsGoIntoTheTopLeftCellTrimmedAndParsed)
+{
+    Start();
+    TEditorForm& src = NewText("42 \n  two\n lines  ");
+    Select(*src.EasyEdit, 0, 0, 3, 0);
+    Host().Execute("ClipTextAddText");
+    Select(*src.EasyEdit, 0, 1, 8, 2);
+    Host().Execute("ClipTextAddText");
+    ASSERT_EQ(Tree().topLevelItemCount(), 2);
+    TXLSEditorForm& book = NewBook();
+    EXPECT_FALSE(book.Modified());
+    SelectCells(book, {2, 2, 3, 4});  // C3:D5
+    Insert(0);
+    EXPECT_EQ(CellText(book, 2, 2), "42");
+    EXPECT_EQ(book.EditCellText->text().toStdString(), "42");
+    EXPECT_EQ(CellText(book, 3, 2), "");
+    EXPECT_TRUE(book.Modified());
+    // A number that formulas count with.
+    SetCell(book, 7, 7, "=C3+1");
+    EXPECT_EQ(Sheet(book).GetCellObject(7, 7)->GetValueText(), "43");
+    // Line feeds inside stay; the blanks at both ends go.
+    SelectCells(book, {0, 0, 0, 0});
+    Insert(1);
+    EXPECT_EQ(CellText(book, 0, 0), "two\n lines");
+    // A group inserts nothing.
+    Tree().setCurrentItem(nullptr);
+    Host().Execute("ClipTextAddGroup");
+    ASSERT_EQ(Tree().topLevelItemCount(), 3);
+    SelectCells(book, {5, 5, 5, 5});
+    Tree().setCurrentItem(Tree().topLevelItem(2));
+    EXPECT_EQ(TClipTextTree::ImageIndex(Tree().topLevelItem(2)), ClipTextGroupImage);
+    Host().Execute("ClipTextInsertTextToEditor");
+    EXPECT_EQ(CellText(book, 5, 5), "");
+}
+
+TEST_F(ClipText, AWorkbooksTopLeftSelectedCellBecomesASnippet)
+{
+    Start();
+    TXLSEditorForm& book = NewBook();
+    SetCell(book, 1, 1, "hello, \"world\"");
+    SetCell(book, 2, 1, "right of it");
+    SetCell(book, 1, 3, "=1+2");
+    SetCell(book, 4, 4, "a\xB6" "b");
+    // An empty top-left cell gives nothing.
+    SelectCells(book, {0, 0, 2, 2});
+    Dialogs().AnswerShowMessage();
+    Host().Execute("ClipTextAddText");
+    EXPECT_EQ(Dialogs().LastCall().Text, "No selected text found !");
+    EXPECT_EQ(Tree().topLevelItemCount(), 0);
+    // Add Text with a workbook active takes the top-left cell of its selection.
+    SelectCells(book, {1, 1, 2, 3});
+    Host().Execute("ClipTextAddText");
+    ASSERT_EQ(Tree().topLevelItemCount(), 1);
+    EXPECT_EQ(Tree().topLevelItem(0)->text(0), "NewText");
+    // A drop of the book's own drag (Shift held) does the same; the editing text of a formula.
+    Tree().setCurrentItem(nullptr);
+    SelectCells(book, {1, 3, 1, 3});
+    EXPECT_TRUE(Tree().DropFrom(book.sxSpreadSheetBookHost, QPoint(1, 1)));
+    ASSERT_EQ(Tree().topLevelItemCount(), 2);
+    // Another widget's drag is not taken.
+    EXPECT_FALSE(Tree().DropFrom(book.EditCellText, QPoint(1, 1)));
+    EXPECT_FALSE(Tree().DropFrom(nullptr, QPoint(1, 1)));
+    EXPECT_EQ(Tree().topLevelItemCount(), 2);
+    Tree().setCurrentItem(nullptr);
+    SelectCells(book, {4, 4, 4, 4});
+    Host().Execute("ClipTextAddText");
+    ASSERT_EQ(Tree().topLevelItemCount(), 3);
+    // The snippets are RTF, as an editor's are: the file keeps them, a text view and cells read them.
+    Restart();
+    ASSERT_EQ(Tree().topLevelItemCount(), 3);
+    TEditorForm& text = NewText("");
+    Insert(0);
+    EXPECT_EQ(text.EasyEdit->Lines()[0], "hello, \"world\"");
+    TXLSEditorForm& other = NewBook();
+    SelectCells(other, {0, 0, 0, 0});
+    Insert(1);
+    EXPECT_EQ(CellText(other, 0, 0), "=1+2");
+    EXPECT_EQ(CellKind(other, 0, 0), vtFormula);
+    SelectCells(other, {0, 1, 0, 1});
+    Insert(2);
+    EXPECT_EQ(CellText(other, 0, 1), "a\xB6" "b");
 }
 
 TEST_F(ClipText, UnreadableLinesKeepTheOriginalAsBak)

@@ -17,6 +17,7 @@
 
 #include "AppFixture.h"
 #include "application/UBarItems.h"
+#include "application/UXLSEditorForm.h"
 #include "application/dialogs/UFormADOError.h"
 #include "application/dialogs/UFormConnection.h"
 #include "application/panels/DBConnections.h"
@@ -24,6 +25,8 @@
 #include "platform/DataAccess.h"
 #include "platform/Guard.h"
 #include "platform/IniFiles.h"
+#include "spreadsheet/control/sxSSCellObject.h"
+#include "spreadsheet/control/sxSpreadSheetBook.h"
 
 namespace pendrel::apptest {
 namespace {
@@ -294,7 +297,10 @@ TEST_F(Database, ErrorsDialogOnlyForTheDatabaseAndClearedAfterwards)
     EXPECT_EQ(Dialogs().LastCall().Text, "Cannot create file \"x\"");
 }
 
-TEST(DBErrorDialog, PagesThroughThreeErrors)
+// The dialog keeps its place in the store: the fixture gives it a store of its own.
+class DBErrorDialog : public AppFixture {};
+
+TEST_F(DBErrorDialog, PagesThroughThreeErrors)
 {
     TFormADOError form({{1, "first"}, {2, "second"}, {3, "third"}});
     EXPECT_EQ(form.LabelErrorNumber->text().toStdString(), "Error: 1/3");
@@ -309,6 +315,63 @@ TEST(DBErrorDialog, PagesThroughThreeErrors)
     form.SpeedButtonPreviousClick();
     form.SpeedButtonPreviousClick();
     EXPECT_FALSE(form.SpeedButtonPrevious->isEnabled());
+}
+
+TEST_F(DBErrorDialog, KeepsItsPlaceUnderTheCommonKey)
+{
+    {
+        TFormADOError form({{1, "first"}});
+        form.show();
+        QCoreApplication::processEvents();
+        form.move(141, 59);
+        QCoreApplication::processEvents();
+        form.close();
+        QCoreApplication::processEvents();
+    }
+    const std::string store = StoreText();
+    EXPECT_NE(store.find("Software\\Pendrel Software\\Common\\DB Error"), std::string::npos) << store;
+    TFormADOError again({{2, "second"}});
+    again.show();
+    QCoreApplication::processEvents();
+    EXPECT_EQ(again.pos(), QPoint(141, 59));
+    again.close();
+}
+
+TEST_F(Database, ExecuteAsSqlFromAWorkbookRunsItsActiveCellsDisplayText)
+{
+    if (!HasProgram("sqlite3"))
+        GTEST_SKIP() << "sqlite3 is not installed";
+    Connection("Test", "Driver=QSQLITE;Database=" + DbFile);
+    Start();
+    Select("Test");
+    Act("Connect")->trigger();
+    ASSERT_TRUE(Form().Connected());
+    Sql("CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)");
+    Host().Execute("NewXLSFile");
+    auto* book = dynamic_cast<TXLSEditorForm*>(Main->ActiveDocumentForm(true));
+    ASSERT_NE(book, nullptr);
+    TsxSSBookSheet& sheet = *book->Book().ActiveSheet();
+    sheet.GetCellObject(1, 1)->SetCellText("  INSERT INTO t (name) VALUES ('from a cell')  ");
+    sheet.GetCellObject(2, 1)->SetCellText("DROP TABLE t");
+    // A formula runs as the cell shows it.
+    sheet.GetCellObject(1, 2)->SetCellText("=\"SELECT name \"&\"FROM t\"");
+    // The selection's top-left is the active cell; the cells beside it are not run.
+    sheet.SetSelection(TRect{1, 1, 2, 1});
+    Act("ExecuteAsSQL")->trigger();
+    EXPECT_EQ(Main->StatusText(0), "Executed, Rows affected : 1");
+    EXPECT_EQ(Cli("SELECT name FROM t"), "from a cell\n");
+    sheet.SetSelection(TRect{1, 2, 1, 2});
+    Act("ExecuteAsSQL")->trigger();
+    EXPECT_EQ(Main->StatusText(0), "Command executed");
+    ASSERT_EQ(Form().Model().rowCount(), 1);
+    EXPECT_EQ(Form().Model().data(Form().Model().index(0, 0), Qt::DisplayRole).toString().toStdString(), "from a cell");
+    // An empty cell runs nothing.
+    sheet.SetSelection(TRect{5, 5, 5, 5});
+    Main->SetStatusText(0, "untouched");
+    Act("ExecuteAsSQL")->trigger();
+    EXPECT_EQ(Main->StatusText(0), "untouched");
+    // The SQL editor's text and its saved copy are left alone.
+    EXPECT_EQ(ReadAll(ConfigDir + "DefaultSave.sql"), "CREATE TABLE t (id INTEGER PRIMARY KEY, name TEXT)\r\n");
 }
 
 TEST_F(Database, ConnectionNamesInTheFile)

@@ -6,10 +6,14 @@
 #include <QListWidget>
 #include <QStackedWidget>
 
+#include <algorithm>
+#include <cctype>
+
 #include "AppFixture.h"
 #include "application/dialogs/EasyColorBox.h"
 #include "application/dialogs/EasyCustomDlg.h"
 #include "application/dialogs/EasyHistoryEditor.h"
+#include "editor/render/EasyPages.h"
 #include "editor/syntax/EasyParserStyles.h"
 
 namespace pendrel::apptest {
@@ -205,6 +209,122 @@ TEST_F(Preferences, NumberBoxesThatHoldNoNumberSaveTheirDefaults)
     EXPECT_EQ(Main->EditorSettings->DefaultPage()->PageHeight(), 297);
     EXPECT_EQ(Main->EditorSettings->DefaultPage()->LeftGutterWidth(), 24);
     EXPECT_GE(g.Font().Size(), MinFontSize);
+}
+
+TEST_F(Preferences, NumberBoxesOutsideTheirRangesSaveTheirDefaults)
+{
+    Start();
+    const int size = GlobalEditSettings().Font().Size();
+    Open(mrOk, [](TCustomizeForm& F) {
+        F.cbBlockIndent->SetText("257");
+        F.cbRightMargin->SetText("-1");
+        F.cbGutterWidth->SetText("2147483647");
+        F.PageWidth->SetText("0");
+        F.PageHeight->SetText("2001");
+        F.LeftGutterWidth->SetText("1001");
+        F.TopGutterHeight->SetText("-5");
+        F.cbSize->setCurrentText(QStringLiteral("1639"));
+    });
+    const TEasyEditSettings& g = GlobalEditSettings();
+    TEasyPage& page = *Main->EditorSettings->DefaultPage();
+    EXPECT_EQ(g.BlockIndent(), 2);
+    EXPECT_EQ(g.Margin().Position(), 80);
+    EXPECT_EQ(g.Gutter().Width(), 32);
+    EXPECT_EQ(page.PageWidth(), 210);
+    EXPECT_EQ(page.PageHeight(), 297);
+    EXPECT_EQ(page.LeftGutterWidth(), 24);
+    EXPECT_EQ(page.TopGutterHeight(), 24);
+    EXPECT_EQ(g.Font().Size(), size);
+    // The ends of each range are taken.
+    Open(mrOk, [](TCustomizeForm& F) {
+        F.cbBlockIndent->SetText("256");
+        F.cbRightMargin->SetText("0");
+        F.cbGutterWidth->SetText("1000");
+        F.PageWidth->SetText("1");
+        F.PageHeight->SetText("2000");
+        F.LeftGutterWidth->SetText("1000");
+        F.TopGutterHeight->SetText("0");
+        F.cbSize->setCurrentText(QStringLiteral("1"));
+    });
+    EXPECT_EQ(g.BlockIndent(), 256);
+    EXPECT_EQ(g.Margin().Position(), 0);
+    EXPECT_EQ(g.Gutter().Width(), 1000);
+    EXPECT_EQ(page.PageWidth(), 1);
+    EXPECT_EQ(page.PageHeight(), 2000);
+    EXPECT_EQ(page.LeftGutterWidth(), 1000);
+    EXPECT_EQ(page.TopGutterHeight(), 0);
+    EXPECT_EQ(g.Font().Size(), 1);
+}
+
+// Replaces the one line of Text that starts with Line's name and value by Line's name with Value.
+void ReplaceStoredLine(std::string& Text, const std::string& Line, const std::string& Value)
+{
+    const size_t at = Text.find(Line + "\n");
+    ASSERT_NE(at, std::string::npos) << Line << " is not in the store:\n" << Text;
+    ASSERT_EQ(Text.find(Line + "\n", at + 1), std::string::npos) << Line << " is in the store twice";
+    const size_t eq = Line.find('=');
+    Text.replace(at, Line.size(), Line.substr(0, eq + 1) + Value);
+}
+
+TEST_F(Preferences, StoredValuesOutsideTheBoxesRangesKeepTheirDefaults)
+{
+    Start();
+    const int size = GlobalEditSettings().Font().Size();
+    // Values in range that no default has, so that each one stands in the store's text once.
+    Open(mrOk, [](TCustomizeForm& F) {
+        F.cbBlockIndent->SetText("7");
+        F.cbTabStops->SetText("3,17");
+        F.cbRightMargin->SetText("71");
+        F.cbGutterWidth->SetText("33");
+        F.PageWidth->SetText("201");
+        F.PageHeight->SetText("202");
+        F.LeftGutterWidth->SetText("25");
+        F.TopGutterHeight->SetText("26");
+        F.cbSize->setCurrentText(QStringLiteral("13"));
+    });
+    ASSERT_TRUE(CloseMain());
+    Main.reset();
+    Settings.reset();
+    ResetCurrentUserStore();
+    std::string text = StoreText();
+    ReplaceStoredLine(text, "\"Size\"=dword:0000000D", "dword:7fffffff");
+    ReplaceStoredLine(text, "\"BlockIndent\"=dword:00000007", "dword:04c4b400");  // 80,000,000
+    ReplaceStoredLine(text, "\"TabStops\"=sz:\"3,17\"", "sz:\"3,2147483647\"");
+    ReplaceStoredLine(text, "\"Position\"=dword:00000047", "dword:ffffffff");
+    ReplaceStoredLine(text, "\"Width\"=dword:00000021", "dword:7fffffff");
+    for (const auto& [from, to] : {std::pair<const char*, const char*>{"201", "0"}, {"202", "2147483647"},
+                                   {"25", "-25"}, {"26", "99999"}}) {
+        const std::string line = std::string("=sz:\"") + from + "\"\n";
+        const size_t at = text.find(line);
+        ASSERT_NE(at, std::string::npos) << from;
+        text.replace(at, line.size(), std::string("=sz:\"") + to + "\"\n");
+    }
+    WriteAll(Dir + "/config/pendrel-editor/HKEY_CURRENT_USER.txt", text);
+    ResetCurrentUserStore();
+    Settings = std::make_unique<TEasySettingsFinalization>();
+    Start();
+    const TEasyEditSettings& g = GlobalEditSettings();
+    TEasyPage& page = *Main->EditorSettings->DefaultPage();
+    EXPECT_EQ(g.Font().Size(), size);
+    EXPECT_EQ(g.BlockIndent(), 2);
+    EXPECT_EQ(g.TabStops(), "8");
+    EXPECT_EQ(g.Margin().Position(), 80);
+    EXPECT_EQ(g.Gutter().Width(), 32);
+    EXPECT_EQ(page.LeftGutterWidth(), 24);
+    EXPECT_EQ(page.TopGutterHeight(), 24);
+    EXPECT_GE(page.PageWidth(), MinPageSide);
+    EXPECT_LE(page.PageWidth(), MaxPageSide);
+    EXPECT_GE(page.PageHeight(), MinPageSide);
+    EXPECT_LE(page.PageHeight(), MaxPageSide);
+    // What the next close writes holds none of them.
+    ASSERT_TRUE(CloseMain());
+    Main.reset();
+    Settings.reset();
+    ResetCurrentUserStore();
+    std::string after = StoreText();
+    std::transform(after.begin(), after.end(), after.begin(), [](unsigned char c) { return std::tolower(c); });
+    for (const char* gone : {"dword:7fffffff", "dword:04c4b400", "2147483647", "dword:ffffffff", "\"-25\"", "\"99999\""})
+        EXPECT_EQ(after.find(gone), std::string::npos) << gone;
 }
 
 TEST_F(Preferences, BindingsReachTheSettingsAndTheEditors)

@@ -48,6 +48,8 @@ TEST(TabStops, InvalidListsChangeNothing)
         {"0", "Invalid Tab Stop"},
         {"8,4", "Invalid Tab Stop"},
         {"-3", "Invalid Tab Stop"},
+        {"4,1001", "Invalid Tab Stop"},
+        {"2147483647", "Invalid Tab Stop"},
         {"4,x", "'x' is not a valid integer value"},
     };
     for (const Row& r : rows) {
