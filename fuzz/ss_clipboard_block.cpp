@@ -51,8 +51,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     }
     TsxSpreadSheetBook& Book = *Owned;
     TsxSSBookSheet& Sheet = Book.Pages(0);
-    Sheet.Storage().Clear();
-    Sheet.Storage().MergedCells().Clear();
+    // As a paste from the keyboard does: the view is laid out once when the update ends, not once per cell.
+    Book.BeginUpdate();
     Sheet.GetCellObject(1, 1)->SetCellText("x");
     Sheet.GetCellObject(2, 1)->SetCellText("=B2&\"y\"");
     Sheet.SetMergedState({5, 5, 6, 6}, true);
@@ -69,6 +69,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
     }
     if (!Used && State(Sheet) != Before)
         std::abort();
-    Book.Recalc();
+    // Recalculates every formula (pasted ones included) and lays the view out.
+    Book.EndUpdate();
+    // Back to an empty sheet, so an input leaves next to nothing allocated behind it (else every input
+    // would look like a leak to the fuzzer, which then checks the whole heap).
+    Sheet.Storage().Clear();
+    Sheet.Storage().MergedCells().Clear();
+    Book.History().Clear();
+    Clipboard().SetTextAndFormats(std::string(), {});
     return 0;
 }

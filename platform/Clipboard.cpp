@@ -194,4 +194,16 @@ void THeadlessClipboard::GetFormatInto(std::string_view MimeType, std::string& I
     Into.assign(it->second);
 }
 
+void THeadlessClipboard::ReadFormat(std::string_view MimeType,
+                                    const std::function<void(std::string_view)>& Reader) const
+{
+    const auto it = Formats.find(MimeType);
+    if (MimeType == EditorBlockMimeType || it == Formats.end()) {
+        const std::string Bytes = GetFormat(MimeType);
+        Reader(Bytes);
+        return;
+    }
+    Reader(it->second);
+}
+
 } // namespace pendrel

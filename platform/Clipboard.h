@@ -55,6 +55,13 @@ public:
     virtual std::string GetFormat(std::string_view MimeType) const = 0;
     // The same bytes into Into, whose buffer is readied for a large block first (empty when absent).
     virtual void GetFormatInto(std::string_view MimeType, std::string& Into) const { Into = GetFormat(MimeType); }
+    // Hands Reader the same bytes (empty when absent) without copying them where the clipboard already
+    // holds them; they stay valid only during the call.
+    virtual void ReadFormat(std::string_view MimeType, const std::function<void(std::string_view)>& Reader) const
+    {
+        const std::string Bytes = GetFormat(MimeType);
+        Reader(Bytes);
+    }
     // True with the block mode when the text was copied by an editor of this process.
     bool IsOwnText(uint8_t& Mode) const;
 
@@ -84,6 +91,7 @@ public:
     bool HasFormat(std::string_view MimeType) const override;
     std::string GetFormat(std::string_view MimeType) const override;
     void GetFormatInto(std::string_view MimeType, std::string& Into) const override;
+    void ReadFormat(std::string_view MimeType, const std::function<void(std::string_view)>& Reader) const override;
     // Another program put only an image on the clipboard.
     void SetImageOnly();
     // Another program offered only these formats, without text.

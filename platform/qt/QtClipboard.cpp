@@ -116,6 +116,18 @@ public:
         ReserveLargeString(Into, static_cast<size_t>(bytes.size()));
         Into.assign(bytes.constData(), static_cast<size_t>(bytes.size()));
     }
+    void ReadFormat(std::string_view MimeType, const std::function<void(std::string_view)>& Reader) const override
+    {
+        QClipboard* c = Board();
+        const QMimeData* data = c ? c->mimeData() : nullptr;
+        if (!data || !data->hasFormat(MimeName(MimeType))) {
+            Reader(std::string_view());
+            return;
+        }
+        // The array shares the offered bytes where it can; it is kept alive for the call.
+        const QByteArray bytes = data->data(MimeName(MimeType));
+        Reader(std::string_view(bytes.constData(), static_cast<size_t>(bytes.size())));
+    }
 
 private:
     static QString MimeName(std::string_view MimeType)

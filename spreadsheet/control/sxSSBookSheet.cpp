@@ -206,8 +206,9 @@ bool TsxSSBookSheet::IsCellReadOnly(int Col, int Row)
 {
     if (FOwner.ReadOnly() || Protected)
         return true;
-    const TsxSSCellRec Rec = FStorage->GetCellRec(Col, Row);
-    const TsxSSStyleRecord* St = Rec.Style ? Rec.Style : FOwner.Styles().Record0();
+    // Read in place: a paste asks this of every target cell.
+    const TsxSSCellRec* Rec = FStorage->RecordAt(Col, Row);
+    const TsxSSStyleRecord* St = Rec && Rec->Style ? Rec->Style : FOwner.Styles().Record0();
     return (St->Flags & sfLocked) != 0;
 }
 
@@ -438,7 +439,6 @@ void TsxSSBookSheet::Paste(const TRect& R)
         return;
     HideEditor();
     const bool HasText = Clipboard().HasText();
-    const std::string Text = Clipboard().GetText();
     TRect Pasted;
     {
         THistoryGroup Group(FOwner.HistoryLink(), "Paste cells");
@@ -447,8 +447,9 @@ void TsxSSBookSheet::Paste(const TRect& R)
         bool Changed = true;
         if (!FOwner.PasteOwnFormat(*this, A.Left, A.Top, Pasted)) {
             Changed = HasText;
+            // The text is read only when it is what gets pasted (beside a large block it is large too).
             if (HasText)
-                Pasted = PasteText(A, Text);
+                Pasted = PasteText(A, Clipboard().GetText());
         }
         if (Changed)
             NotifyCellsChanged(Pasted);

@@ -60,10 +60,13 @@ struct TByteCursor {
 
 TsxSSColor ColorOr(uint16_t C, TsxSSColor Default) { return C <= sxColorAuto ? C : Default; }
 
-bool ReadCell(TByteCursor& In, const TsxSSTokenContext& Context, TsxSSClipCell& Cell)
+// The style part of a record: 15 bytes up to the font name's length, the name, then 18 bytes up to the flags.
+constexpr size_t StyleHead = 15, StyleTail = 18;
+
+// Decodes a style part whose length is known to be whole; out-of-range fields take their defaults.
+void ReadStyle(TByteCursor In, TsxSSClipStyle& C)
 {
-    TsxSSStyleRecord& S = Cell.Style;
-    const size_t Start = In.N;
+    TsxSSStyleRecord& S = C.Style;
     const uint16_t Format = In.Get<uint16_t>();
     S.Format = static_cast<TxlsDataFormat>(IsValidFormatIndex(Format) ? Format : 0);
     const uint8_t H = In.Get<uint8_t>(), V = In.Get<uint8_t>();
@@ -78,44 +81,45 @@ bool ReadCell(TByteCursor& In, const TsxSSTokenContext& Context, TsxSSClipCell& 
     S.Foreground = ColorOr(In.Get<uint16_t>(), sxColorAutoFill);
     S.Background = ColorOr(In.Get<uint16_t>(), sxColorAutoFill);
     const uint32_t NameLength = In.Get<uint32_t>();
-    if (!In.Need(NameLength))
-        return false;
-    Cell.FontName = In.Bytes(NameLength);
-    Cell.FontColor = ColorOr(In.Get<uint16_t>(), sxColorAuto);
-    Cell.FontStyle = In.Get<uint8_t>() & (sxfsBold | sxfsItalic | sxfsUnderline | sxfsStrikeOut);
-    Cell.FontCharset = In.Get<uint8_t>();
+    C.FontName = In.Bytes(NameLength);
+    C.FontColor = ColorOr(In.Get<uint16_t>(), sxColorAuto);
+    C.FontStyle = In.Get<uint8_t>() & (sxfsBold | sxfsItalic | sxfsUnderline | sxfsStrikeOut);
+    C.FontCharset = In.Get<uint8_t>();
     const int Size = In.Get<int8_t>();
-    Cell.FontSize = Size >= sxMinFontSize && Size <= sxMaxFontSize ? Size : 10;
+    C.FontSize = Size >= sxMinFontSize && Size <= sxMaxFontSize ? Size : 10;
+    C.PlainEdges = true;
     for (TsxSSEdgeRec& E : S.Edges) {
         const uint8_t Line = In.Get<uint8_t>();
         E.Style = Line < sxEdgeLineStyleCount ? static_cast<TsxSSEdgeLineStyle>(Line) : TsxSSEdgeLineStyle::lsDefault;
         E.Color = ColorOr(In.Get<uint16_t>(), sxColorAuto);
+        C.PlainEdges = C.PlainEdges && E.Style == TsxSSEdgeLineStyle::lsDefault;
     }
     S.Flags = In.Get<uint8_t>() & (sfLocked | sfMerged);
-    Cell.StyleBytes = In.Fail ? 0 : Start - In.N;
-    Cell.ValueType = In.Get<uint8_t>();
-    switch (Cell.ValueType) {
-    case vtNumber: Cell.Number = In.Get<double>(); break;
+}
+
+// Checks a value part (type byte, then a number, a token list or a text) filling the cursor exactly.
+bool CheckValue(TByteCursor In, const TsxSSTokenContext& Context)
+{
+    switch (In.Get<uint8_t>()) {
+    case vtNumber: In.Get<double>(); break;
     case vtFormula: {
         const uint16_t Length = In.Get<uint16_t>();
-        const std::string T = In.Bytes(Length);
-        if (In.Fail)
+        if (Length == 0 || !In.Need(Length) || !ValidateTokens(In.P, Length, Context))
             return false;
-        Cell.Tokens.assign(T.begin(), T.end());
-        if (Cell.Tokens.empty() || !ValidateTokens(Cell.Tokens, Context))
-            return false;
+        In.P += Length;
+        In.N -= Length;
         break;
     }
     default: {
-        Cell.ValueType = vtText;
         const uint32_t Length = In.Get<uint32_t>();
         if (!In.Need(Length))
             return false;
-        Cell.Text = In.Bytes(Length);
+        In.P += Length;
+        In.N -= Length;
         break;
     }
     }
-    return !In.Fail;
+    return !In.Fail && In.N == 0;
 }
 
 } // namespace
@@ -271,13 +275,14 @@ std::string SSWriteClipBlock(const TsxSSDataStorage& Storage, const TRect& Sourc
     return Out;
 }
 
-bool SSReadClipBlock(const std::string& Data, const TsxSSTokenContext& Context, TsxSSClipBlock& Block)
+bool SSReadClipBlock(std::string_view Data, const TsxSSTokenContext& Context, TsxSSClipBlock& Block)
 {
     Block = {};
     size_t Size = Data.size();
     if (Size > 0 && Data[Size - 1] == '\0')
         --Size;
-    if (Size < 22 || Data[Size - 2] != '\r' || Data[Size - 1] != '\n')
+    // Offsets into the block are kept in 32 bits.
+    if (Size < 22 || Size > UINT32_MAX || Data[Size - 2] != '\r' || Data[Size - 1] != '\n')
         return false;
     TByteCursor In{reinterpret_cast<const uint8_t*>(Data.data()), Size - 2};
     TRect& S = Block.Source;
@@ -313,37 +318,66 @@ bool SSReadClipBlock(const std::string& Data, const TsxSSTokenContext& Context, 
     // Every entry takes at least its 4-byte length: a count the data cannot hold is refused at once.
     if (Count > In.N / 4)
         return false;
-    Block.Records.reserve(Count);
+    Block.Cells.reserve(Count);
     const uint8_t* Base = reinterpret_cast<const uint8_t*>(Data.data());
-    TsxSSClipCell Cell;
+    // Each distinct style part is decoded once; cells find theirs by its bytes.
+    std::unordered_map<std::string_view, uint32_t> StyleIndex;
+    std::string_view LastStyle;
+    uint32_t LastIndex = 0;
     for (size_t i = 0; i < Count; ++i) {
         const uint32_t L = In.Get<uint32_t>();
         if (In.Fail || L > In.N)
             return false;
-        Block.Records.emplace_back(static_cast<uint32_t>(In.P - Base), L);
-        if (L == 0)
+        if (L == 0) {
+            Block.Cells.emplace_back(0, TsxSSClipBlock::EmptyCell);
             continue;
-        TByteCursor Rec{In.P, L};
-        Cell = {};
-        if (!ReadCell(Rec, Context, Cell) || Rec.N != 0)
+        }
+        // The style part, up to the flags, then at least the value-type byte.
+        if (L < StyleHead)
             return false;
+        uint32_t NameLength;
+        std::memcpy(&NameLength, In.P + StyleHead - 4, 4);
+        if (NameLength > L - StyleHead || L - StyleHead - NameLength < StyleTail + 1)
+            return false;
+        const size_t StyleLength = StyleHead + NameLength + StyleTail;
+        const std::string_view Style(reinterpret_cast<const char*>(In.P), StyleLength);
+        if (LastStyle.data() == nullptr || Style != LastStyle) {
+            const auto [It, Added] = StyleIndex.try_emplace(Style, static_cast<uint32_t>(Block.Styles.size()));
+            if (Added) {
+                Block.Styles.emplace_back();
+                ReadStyle(TByteCursor{In.P, StyleLength}, Block.Styles.back());
+            }
+            LastStyle = Style;
+            LastIndex = It->second;
+        }
+        if (!CheckValue(TByteCursor{In.P + StyleLength, L - StyleLength}, Context))
+            return false;
+        Block.Cells.emplace_back(static_cast<uint32_t>(In.P + StyleLength - Base), LastIndex);
         In.P += L;
         In.N -= L;
     }
     return In.N == 0 && !In.Fail;
 }
 
-bool SSReadClipCell(const std::string& Data, std::pair<uint32_t, uint32_t> Record, const TsxSSTokenContext& Context,
-                    TsxSSClipCell& Cell)
+TsxSSClipValue SSClipValueAt(std::string_view Data, uint32_t Offset)
 {
-    Cell = {};
-    if (Record.second == 0)
-        return true;
-    if (static_cast<size_t>(Record.first) + Record.second > Data.size())
-        return false;
-    TByteCursor In{reinterpret_cast<const uint8_t*>(Data.data()) + Record.first, Record.second};
-    Cell.Empty = false;
-    return ReadCell(In, Context, Cell) && In.N == 0;
+    TsxSSClipValue V;
+    if (Offset >= Data.size())
+        return V;
+    TByteCursor In{reinterpret_cast<const uint8_t*>(Data.data()) + Offset, Data.size() - Offset};
+    V.ValueType = In.Get<uint8_t>();
+    size_t Length = 0;
+    switch (V.ValueType) {
+    case vtNumber: V.Number = In.Get<double>(); return V;
+    case vtFormula: Length = In.Get<uint16_t>(); break;
+    default:
+        V.ValueType = vtText;
+        Length = In.Get<uint32_t>();
+        break;
+    }
+    if (In.Need(Length))
+        V.Bytes = std::string_view(reinterpret_cast<const char*>(In.P), Length);
+    return V;
 }
 
 void TsxSSClipboard::SetOwnDataAndText(std::string Data, std::string Text)
@@ -362,6 +396,11 @@ std::string TsxSSClipboard::GetOwnData() const
     std::string Data;
     Clipboard().GetFormatInto(SSClipboardMimeType, Data);
     return Data;
+}
+
+void TsxSSClipboard::ReadOwnData(const std::function<void(std::string_view)>& Reader) const
+{
+    Clipboard().ReadFormat(SSClipboardMimeType, Reader);
 }
 
 std::string TsxSSClipboard::GetText() const { return Clipboard().GetText(); }

@@ -2,7 +2,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/Cursors.h"
@@ -18,27 +20,33 @@ inline constexpr const char* SSClipboardMimeType = "application/x-pendrel-spread
 
 class TsxSSFormulasCache;
 
-// One cell of a block as read: its style and its value.
-struct TsxSSClipCell {
-    bool Empty = true;  // a record of length 0
-    size_t StyleBytes = 0;  // the length of the style part (up to the flags) at the record's start
+// One distinct style of a block (its bytes from the format up to the flags), decoded once however many
+// cells carry it.
+struct TsxSSClipStyle {
     TsxSSStyleRecord Style;
     std::string FontName;
     TsxSSColor FontColor = sxColorAuto;
     uint8_t FontStyle = 0, FontCharset = 1;
     int FontSize = 10;
-    uint8_t ValueType = vtText;
-    double Number = 0;
-    TsxSSTokenBuffer Tokens;
-    std::string Text;
+    bool PlainEdges = true;  // no edge has a line of its own, so nothing reaches a neighbour
 };
 
 // A block read and checked whole.
 struct TsxSSClipBlock {
+    static constexpr uint32_t EmptyCell = 0xFFFFFFFF;
     TRect Source;                 // inclusive
     std::vector<TRect> Merged;    // inclusive, clipped to the source, more than one cell each
-    // Each cell's record in the data (offset, length), columns outermost; read again with SSReadClipCell.
-    std::vector<std::pair<uint32_t, uint32_t>> Records;
+    std::vector<TsxSSClipStyle> Styles;
+    // Each cell, columns outermost: where its value starts in the data (its value-type byte) and its index
+    // in Styles, or EmptyCell for a record of length 0 (the target cell is left as it is).
+    std::vector<std::pair<uint32_t, uint32_t>> Cells;
+};
+
+// A checked cell's value: a number, or the bytes of its text or of its formula's tokens.
+struct TsxSSClipValue {
+    uint8_t ValueType = vtText;
+    double Number = 0;
+    std::string_view Bytes;
 };
 
 // The block of a rectangle of a sheet (without the CR LF that ends it on the clipboard).
@@ -48,10 +56,9 @@ void SSWriteCellRecord(const TsxSSDataStorage& Storage, int Col, int Row, TsxSSF
                        std::string& Out);
 // Reads a block as the clipboard gives it (CR LF, then an optional 0 byte, at the end). False for
 // anything malformed: lengths, counts, rectangles, or token lists the book would not accept.
-bool SSReadClipBlock(const std::string& Data, const TsxSSTokenContext& Context, TsxSSClipBlock& Block);
-// One record of a block that SSReadClipBlock accepted.
-bool SSReadClipCell(const std::string& Data, std::pair<uint32_t, uint32_t> Record, const TsxSSTokenContext& Context,
-                    TsxSSClipCell& Cell);
+bool SSReadClipBlock(std::string_view Data, const TsxSSTokenContext& Context, TsxSSClipBlock& Block);
+// The value of a cell SSReadClipBlock accepted, from the offset it gave.
+TsxSSClipValue SSClipValueAt(std::string_view Data, uint32_t Offset);
 
 // A thin wrapper over the platform clipboard: one write carries the text and the block.
 class TsxSSClipboard {
@@ -60,6 +67,8 @@ public:
     void SetOwnDataAndText(std::string Data, std::string Text);
     // The private block, empty when absent.
     std::string GetOwnData() const;
+    // Hands Reader the private block (empty when absent) where the clipboard holds it.
+    void ReadOwnData(const std::function<void(std::string_view)>& Reader) const;
     // The text in the program's code page.
     std::string GetText() const;
     size_t DataSize() const { return GetOwnData().size(); }

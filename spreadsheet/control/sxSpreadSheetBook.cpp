@@ -622,145 +622,147 @@ void TsxCustomSpreadSheetBook::CopyOwnFormat(TsxSSBookSheet& Sheet, const TRect&
 
 bool TsxCustomSpreadSheetBook::PasteOwnFormat(TsxSSBookSheet& Sheet, int Col, int Row, TRect& Rect)
 {
-    const std::string Data = SSClipboard().GetOwnData();
-    if (Data.empty())
-        return false;
-    TsxSSClipBlock Block;
-    // A block any process may have written: checked whole, else the text is pasted instead.
-    const TsxSSTokenContext Context{static_cast<int>(FFormulas->NameList().size()), PageCount()};
-    if (!SSReadClipBlock(Data, Context, Block))
-        return false;
-    TsxSSDataStorage& S = Sheet.Storage();
-    const int W = Block.Source.Right - Block.Source.Left, H = Block.Source.Bottom - Block.Source.Top;
-    const int DCol = Col - Block.Source.Left, DRow = Row - Block.Source.Top;
-    if (Col < 0 || Row < 0 || Col + W > sxMaxCols - 1 || Row + H > sxMaxRows - 1)
-        throw ESpreadSheetError("The pasted cells do not fit on the sheet");
-    const TRect Target{Col, Row, Col + W, Row + H};
-    struct TSelectMerged {
-        TsxSSBookSheet& Sheet;
-        int Col, Row;
-        ~TSelectMerged()
-        {
-            TRect M;
-            if (Sheet.Storage().MergedCells().Find({Col, Row}, M))
-                Sheet.SetSelection(M);
-        }
-    } SelectMerged{Sheet, Col, Row};
-    if (S.MergedCells().Intersects(Target)) {
-        ShowMessage("Cannot change part of merged cells");
+    // The block is read where the clipboard holds it: a large one is never copied.
+    bool Used = false;
+    SSClipboard().ReadOwnData([&](std::string_view Data) {
+        if (Data.empty())
+            return;
+        TsxSSClipBlock Block;
+        // A block any process may have written: checked whole, else the text is pasted instead. The check
+        // leaves each cell's style decoded and its value located, so the writing below reads nothing twice.
+        const TsxSSTokenContext Context{static_cast<int>(FFormulas->NameList().size()), PageCount()};
+        if (!SSReadClipBlock(Data, Context, Block))
+            return;
+        Used = true;
+        TsxSSDataStorage& S = Sheet.Storage();
+        const int W = Block.Source.Right - Block.Source.Left, H = Block.Source.Bottom - Block.Source.Top;
+        const int DCol = Col - Block.Source.Left, DRow = Row - Block.Source.Top;
+        if (Col < 0 || Row < 0 || Col + W > sxMaxCols - 1 || Row + H > sxMaxRows - 1)
+            throw ESpreadSheetError("The pasted cells do not fit on the sheet");
+        const TRect Target{Col, Row, Col + W, Row + H};
+        struct TSelectMerged {
+            TsxSSBookSheet& Sheet;
+            int Col, Row;
+            ~TSelectMerged()
+            {
+                TRect M;
+                if (Sheet.Storage().MergedCells().Find({Col, Row}, M))
+                    Sheet.SetSelection(M);
+            }
+        } SelectMerged{Sheet, Col, Row};
         Rect = Target;
-        return true;
-    }
-    // Locked cells are never written: the whole paste is refused.
-    for (int c = Target.Left; c <= Target.Right; ++c)
-        for (int r = Target.Top; r <= Target.Bottom; ++r)
-            if (Sheet.IsCellReadOnly(c, r)) {
-                Rect = Target;
-                return true;
-            }
-    // One undo step: the target's cells and merged list, then no record per cell.
-    FHistory->MergeCells(S, Target);
-    TUpdateGuard<TsxSpreadSheetHistory> Quiet(*FHistory);
-    const int Page = IndexOf(Sheet);
-    // Style records already interned for this paste, by their bytes in the block (which outlives the map).
-    std::unordered_map<std::string_view, TsxSSStyleRecord*> Interned;
-    size_t At = 0;
-    TsxSSClipCell Cell;
-    for (int c = Target.Left; c <= Target.Right; ++c)
-        for (int r = Target.Top; r <= Target.Bottom; ++r) {
-            const auto Record = Block.Records[At++];
-            SSReadClipCell(Data, Record, Context, Cell);
-            if (Cell.Empty)
-                continue;
-            bool PlainEdges = true;
-            for (const TsxSSEdgeRec& E : Cell.Style.Edges)
-                PlainEdges = PlainEdges && E.Style == TsxSSEdgeLineStyle::lsDefault;
-            const std::string& Name = Cell.FontName.empty() && FStyles->Record0()->Font
-                                          ? FStyles->Record0()->Font->Name
-                                          : Cell.FontName;
-            if (PlainEdges) {
-                // No edge reaches a neighbour: the record is made whole and interned once per kind.
-                const std::string_view Key(Data.data() + Record.first, Cell.StyleBytes);
-                auto Found = Interned.find(Key);
-                if (Found == Interned.end()) {
-                    TsxSSStyleRecord R = *FStyles->Record0();
-                    R.RefCount = 0;
-                    R.Format = Cell.Style.Format;
-                    R.HorzAlign = Cell.Style.HorzAlign;
-                    R.VertAlign = Cell.Style.VertAlign;
-                    R.WordWrap = Cell.Style.WordWrap;
-                    R.Reserved = Cell.Style.Reserved;
-                    R.FillStyle = Cell.Style.FillStyle;
-                    R.Foreground = Cell.Style.Foreground;
-                    R.Background = Cell.Style.Background;
-                    R.Font = FStyles->GetFont(Name, Cell.FontStyle, Cell.FontColor, Cell.FontSize, Cell.FontCharset);
-                    R.Edges = Cell.Style.Edges;
-                    R.Flags = Cell.Style.Flags;
-                    Found = Interned.emplace(Key, FStyles->FindOrAdd(R)).first;
-                }
-                S.SetCellStyle(c, r, Found->second);
-            } else {
-                // Edges are set one by one: each gives the neighbour across it the same line.
-                Interned.clear();
-                TsxSSCellObject Obj(S, c, r);
-                TsxSSCellStyle& St = Obj.CellStyle();
-                St.BeginUpdate();
-                TsxSSStyleRecord& Work = St.WorkForUpdate();
-                Work.Flags = 0;
-                Work.Format = Cell.Style.Format;
-                Work.HorzAlign = Cell.Style.HorzAlign;
-                Work.VertAlign = Cell.Style.VertAlign;
-                Work.WordWrap = Cell.Style.WordWrap;
-                Work.Reserved = Cell.Style.Reserved;
-                Work.FillStyle = Cell.Style.FillStyle;
-                Work.Foreground = Cell.Style.Foreground;
-                Work.Background = Cell.Style.Background;
-                Work.Font = FStyles->GetFont(Name, Cell.FontStyle, Cell.FontColor, Cell.FontSize, Cell.FontCharset);
-                St.EndUpdate();
-                for (int e = 0; e < 4; ++e)
-                    St.Borders().Edge(e).SetEdge(Cell.Style.Edges[static_cast<size_t>(e)].Style,
-                                                 Cell.Style.Edges[static_cast<size_t>(e)].Color);
-                St.SetFlags(Cell.Style.Flags);
-            }
-            TsxSSCellRec Rec = S.GetCellRec(c, r);
-            if (Rec.ValueType == vtFormula) {
-                FFormulas->DeleteFormula(Rec.FormulaHandle());
-                Rec.Value = 0;
-            }
-            bool RefsValid = true;
-            if (Cell.ValueType == vtNumber) {
-                Rec.ValueType = vtNumber;
-                Rec.Value = Cell.Number;
-                Rec.Text = NumberToText(Cell.Number);
-            } else if (Cell.ValueType == vtFormula) {
-                const uint32_t Handle = FFormulas->CreateFromTokens(Page, c, r, Cell.Tokens);
-                if (Handle) {
-                    RefsValid = FFormulas->PastedRefsValid(Handle);
-                    FFormulas->OffsetPasted3D(Handle, DCol, DRow);
-                    Rec.ValueType = vtFormula;
-                    Rec.Value = 0;
-                    Rec.SetFormulaHandle(Handle);
-                    Rec.Text = FFormulas->FormulaText(Handle);
-                } else {
-                    RefsValid = false;
-                    Rec.ValueType = vtText;
-                    Rec.Value = 0;
-                }
-            } else {
-                Rec.ValueType = vtText;
-                Rec.Value = 0;
-                Rec.Text = Cell.Text;
-            }
-            S.SetCellRec(c, r, Rec);
-            if (!RefsValid)
-                S.SetCellText(c, r, "#REF!", false);
+        if (S.MergedCells().Intersects(Target)) {
+            ShowMessage("Cannot change part of merged cells");
+            return;
         }
-    for (TRect M : Block.Merged) {
-        M = {M.Left + DCol, M.Top + DRow, M.Right + DCol, M.Bottom + DRow};
-        S.MergedCells().Add(M);
-    }
-    Rect = Target;
-    return true;
+        // Locked cells are never written: the whole paste is refused.
+        for (int c = Target.Left; c <= Target.Right; ++c)
+            for (int r = Target.Top; r <= Target.Bottom; ++r)
+                if (Sheet.IsCellReadOnly(c, r))
+                    return;
+        // One undo step: the target's cells and merged list, then no record per cell.
+        FHistory->MergeCells(S, Target);
+        TUpdateGuard<TsxSpreadSheetHistory> Quiet(*FHistory);
+        const int Page = IndexOf(Sheet);
+        // Each of the block's styles is made a record once, when a cell first needs it.
+        std::vector<TsxSSStyleRecord*> Interned(Block.Styles.size(), nullptr);
+        size_t At = 0;
+        TsxSSTokenBuffer Tokens;
+        for (int c = Target.Left; c <= Target.Right; ++c)
+            for (int r = Target.Top; r <= Target.Bottom; ++r) {
+                const auto [Offset, StyleIndex] = Block.Cells[At++];
+                if (StyleIndex == TsxSSClipBlock::EmptyCell)
+                    continue;
+                const TsxSSClipStyle& Style = Block.Styles[StyleIndex];
+                const std::string& Name = Style.FontName.empty() && FStyles->Record0()->Font
+                                              ? FStyles->Record0()->Font->Name
+                                              : Style.FontName;
+                TsxSSStyleRecord* Record = nullptr;
+                if (Style.PlainEdges) {
+                    // No edge reaches a neighbour: the record is made whole.
+                    TsxSSStyleRecord*& Found = Interned[StyleIndex];
+                    if (!Found) {
+                        TsxSSStyleRecord R = *FStyles->Record0();
+                        R.RefCount = 0;
+                        R.Format = Style.Style.Format;
+                        R.HorzAlign = Style.Style.HorzAlign;
+                        R.VertAlign = Style.Style.VertAlign;
+                        R.WordWrap = Style.Style.WordWrap;
+                        R.Reserved = Style.Style.Reserved;
+                        R.FillStyle = Style.Style.FillStyle;
+                        R.Foreground = Style.Style.Foreground;
+                        R.Background = Style.Style.Background;
+                        R.Font = FStyles->GetFont(Name, Style.FontStyle, Style.FontColor, Style.FontSize,
+                                                  Style.FontCharset);
+                        R.Edges = Style.Style.Edges;
+                        R.Flags = Style.Style.Flags;
+                        Found = FStyles->FindOrAdd(R);
+                    }
+                    Record = Found;
+                } else {
+                    // Edges are set one by one: each gives the neighbour across it the same line. That may
+                    // release records made above, so they are made again when next needed.
+                    std::fill(Interned.begin(), Interned.end(), nullptr);
+                    TsxSSCellObject Obj(S, c, r);
+                    TsxSSCellStyle& St = Obj.CellStyle();
+                    St.BeginUpdate();
+                    TsxSSStyleRecord& Work = St.WorkForUpdate();
+                    Work.Flags = 0;
+                    Work.Format = Style.Style.Format;
+                    Work.HorzAlign = Style.Style.HorzAlign;
+                    Work.VertAlign = Style.Style.VertAlign;
+                    Work.WordWrap = Style.Style.WordWrap;
+                    Work.Reserved = Style.Style.Reserved;
+                    Work.FillStyle = Style.Style.FillStyle;
+                    Work.Foreground = Style.Style.Foreground;
+                    Work.Background = Style.Style.Background;
+                    Work.Font =
+                        FStyles->GetFont(Name, Style.FontStyle, Style.FontColor, Style.FontSize, Style.FontCharset);
+                    St.EndUpdate();
+                    for (int e = 0; e < 4; ++e)
+                        St.Borders().Edge(e).SetEdge(Style.Style.Edges[static_cast<size_t>(e)].Style,
+                                                     Style.Style.Edges[static_cast<size_t>(e)].Color);
+                    St.SetFlags(Style.Style.Flags);
+                }
+                // The style and the value go in with one write.
+                const TsxSSCellRec* Cur = S.RecordAt(c, r);
+                TsxSSCellRec Rec;
+                Rec.Style = Record ? Record : Cur ? Cur->Style : nullptr;
+                if (Cur && Cur->ValueType == vtFormula)
+                    FFormulas->DeleteFormula(Cur->FormulaHandle());
+                const TsxSSClipValue Value = SSClipValueAt(Data, Offset);
+                bool RefsValid = true;
+                if (Value.ValueType == vtNumber) {
+                    Rec.ValueType = vtNumber;
+                    Rec.Value = Value.Number;
+                    Rec.Text = NumberToText(Value.Number);
+                } else if (Value.ValueType == vtFormula) {
+                    Tokens.assign(Value.Bytes.begin(), Value.Bytes.end());
+                    const uint32_t Handle = FFormulas->CreateFromTokens(Page, c, r, Tokens);
+                    if (Handle) {
+                        RefsValid = FFormulas->PastedRefsValid(Handle);
+                        FFormulas->OffsetPasted3D(Handle, DCol, DRow);
+                        Rec.ValueType = vtFormula;
+                        Rec.SetFormulaHandle(Handle);
+                        Rec.Text = FFormulas->FormulaText(Handle);
+                    } else {
+                        RefsValid = false;
+                        Rec.ValueType = vtText;
+                    }
+                } else {
+                    Rec.ValueType = vtText;
+                    Rec.Text = Value.Bytes;
+                }
+                S.SetCellRec(c, r, Rec);
+                if (!RefsValid)
+                    S.SetCellText(c, r, "#REF!", false);
+            }
+        for (TRect M : Block.Merged) {
+            M = {M.Left + DCol, M.Top + DRow, M.Right + DCol, M.Bottom + DRow};
+            S.MergedCells().Add(M);
+        }
+    });
+    return Used;
 }
 
 // ---- names --------------------------------------------------------------------------------------

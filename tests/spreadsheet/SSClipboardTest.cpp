@@ -118,6 +118,40 @@ TEST_F(SSClipboard, PastedReferencesMoveOrBreak)
     EXPECT_EQ(Text("A1"), "#REF!");
 }
 
+TEST_F(SSClipboard, SharedStylesOnBothSidesOfAnEdgedCell)
+{
+    // Formats 3 and 4 repeat down the column; A3 has a bottom line, which A4 shares as its top line.
+    const char* Texts[] = {"x", "5", "y", "z", "=A2+1", "w"};
+    const int Formats[] = {3, 4, 3, 3, 4, 3};
+    for (int r = 0; r < 6; ++r) {
+        const std::string Cell = "A" + std::to_string(r + 1);
+        Set(Cell, Texts[r]);
+        Obj(Cell)->CellStyle().SetStoredFormat(Formats[r]);
+    }
+    Obj("A3")->CellStyle().Borders().Bottom().SetStyle(TsxSSEdgeLineStyle::lsThick);
+    // Formulas already in the target are replaced.
+    Set("C1", "=1+1");
+    Set("C4", "=2");
+    Sheet().Copy({0, 0, 0, 5}, false);
+    Sheet().Paste({2, 0, 2, 0});
+    Book.Recalc();
+    for (int r = 0; r < 6; ++r) {
+        const std::string From = "A" + std::to_string(r + 1), To = "C" + std::to_string(r + 1);
+        EXPECT_EQ(Obj(To)->CellStyle().StoredFormat(), Formats[r]) << To;
+        for (int e = 0; e < 4; ++e)
+            EXPECT_EQ(Obj(To)->CellStyle().Borders().Edge(e).Style(), Obj(From)->CellStyle().Borders().Edge(e).Style())
+                << To << " edge " << e;
+    }
+    EXPECT_EQ(Text("C1"), "x");
+    EXPECT_EQ(Text("C4"), "z");
+    EXPECT_EQ(Text("C5"), "=C2+1");
+    EXPECT_EQ(Value("C5"), "6");
+    EXPECT_EQ(Obj("C4")->CellStyle().Borders().Top().Style(), TsxSSEdgeLineStyle::lsThick);
+    EXPECT_EQ(Obj("C6")->CellStyle().Borders().Top().Style(), TsxSSEdgeLineStyle::lsDefault);
+    // The cells of one style share one record.
+    EXPECT_EQ(Sheet().Storage().GetCellRec(2, 0).Style, Sheet().Storage().GetCellRec(2, 5).Style);
+}
+
 TEST_F(SSClipboard, MergesArePastedAndProtected)
 {
     Set("A1", "m");
