@@ -746,9 +746,9 @@ void TMain::CreateStorage()
     uiDockingManager->SetName("uiDockingManager");
     uiComponentPrinter = FRoot->Own(std::make_unique<TComponentPrinter>(FRoot.get()));
     uiComponentPrinter->SetName("uiComponentPrinter");
-    uiComponentPrinterLink = FRoot->Own(std::make_unique<TPrinterLink>(FRoot.get(), "Tahoma"));
+    uiComponentPrinterLink = FRoot->Own(std::make_unique<TRichEditPrinterLink>(FRoot.get(), "Tahoma"));
     uiComponentPrinterLink->SetName("uiComponentPrinterLink");
-    uiComponentPrinterLinkXLS = FRoot->Own(std::make_unique<TPrinterLink>(FRoot.get(), "Times New Roman"));
+    uiComponentPrinterLinkXLS = FRoot->Own(std::make_unique<TWorkbookPrinterLink>(FRoot.get(), "Times New Roman"));
     uiComponentPrinterLinkXLS->SetName("uiComponentPrinterLinkXLS");
     PDRRichEditPrint = std::make_unique<TPDRRichEdit>();
     RzSizePanelShellTree = FRoot->Own(std::make_unique<TRzSizePanel>(FRoot.get()));
@@ -1112,29 +1112,58 @@ void TMain::ApplyEditorSettings(TDocumentForm& Form)
 namespace {
 
 // Print and Print Preview share their steps and differ in the last one.
-void PrintActiveText(TMain& Main, bool Preview)
+void PrintActive(TMain& Main, bool Preview)
 {
     TBusyCursor busy;
+    // The database panel's result grid, when it has the focus, prints itself.
+    if (Main.FormDB && Main.FormDB->GridFocused()) {
+        Main.FormDB->PrintGrid(Preview);
+        return;
+    }
     auto* form = dynamic_cast<TDocumentForm*>(Main.ActiveDocumentForm(false));
+    if (auto* book = dynamic_cast<TXLSEditorForm*>(form)) {
+        TWorkbookPrinterLink& link = *Main.uiComponentPrinterLinkXLS;
+        Main.uiComponentPrinter->CurrentLink = &link;
+        link.Component = &book->Book();
+        link.Caption = form->Caption();
+        if (Preview)
+            Main.uiComponentPrinter->Preview();
+        else
+            Main.uiComponentPrinter->Print();
+        form->MainHost().setFocus();
+        return;
+    }
+    // Otherwise the active editor's text: the SQL editor while it has the focus, else the document's.
+    TCustomEasyEdit* editor = nullptr;
+    QWidget* host = nullptr;
+    std::string caption;
     auto* rich = dynamic_cast<TRichEditorForm*>(form);
-    if (!form || (!rich && !dynamic_cast<TEditorForm*>(form)))
+    if (Main.FormDB && Main.ActiveDocumentForm(false) == Main.FormDB) {
+        editor = Main.FormDB->EasyEdit;
+        host = Main.FormDB->EasyEditHost;
+        caption = "SQL";
+    } else if (form && (rich || dynamic_cast<TEditorForm*>(form))) {
+        editor = form->MainEditor();  // text and rich forms always have one
+        host = &form->MainHost();
+        caption = form->Caption();
+    }
+    if (!editor)
         return;  // nothing to print
-    TCustomEasyEdit& editor = *form->MainEditor();  // text and rich forms always have one
     {
         // Rich text as its own RTF; a text as RTF too, so the printout keeps the highlighting colours and fonts.
         TMemoryStream stream;
-        if (rich)
+        if (rich && editor == form->MainEditor())
             rich->EasyRichEdit->SaveToStream(stream, false);
         else
-            editor.ExportToStream(stream, false, TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"));
+            editor->ExportToStream(stream, false, TEasyExporterClass::Of<TEasyRtfExporter>("TEasyRtfExporter"));
         stream.SetPosition(0);
         Main.PDRRichEditPrint->Lines().LoadFromStream(stream);
     }
-    TPrinterLink& link = *Main.uiComponentPrinterLink;
+    TRichEditPrinterLink& link = *Main.uiComponentPrinterLink;
     Main.uiComponentPrinter->CurrentLink = &link;
     link.Component = Main.PDRRichEditPrint.get();
-    link.Caption = form->Caption();
-    const TEasyPage* page = editor.DefaultPage();
+    link.Caption = caption;
+    const TEasyPage* page = editor->DefaultPage();
     link.PrinterPage()->SetOrientation(page && page->Orientation() == TEasyPageOrientation::pgLandscape
                                            ? TPrinterOrientation::poLandscape
                                            : TPrinterOrientation::poPortrait);
@@ -1142,14 +1171,14 @@ void PrintActiveText(TMain& Main, bool Preview)
         Main.uiComponentPrinter->Preview();
     else
         Main.uiComponentPrinter->Print();
-    form->MainHost().setFocus();
+    host->setFocus();
 }
 
 } // namespace
 
-void TMain::PrintExecute() { PrintActiveText(*this, false); }
+void TMain::PrintExecute() { PrintActive(*this, false); }
 
-void TMain::PrintPreviewExecute() { PrintActiveText(*this, true); }
+void TMain::PrintPreviewExecute() { PrintActive(*this, true); }
 
 void TMain::AboutApplicationExecute()
 {

@@ -42,7 +42,8 @@ class TPDRStorage;
 class TPDRRichEdit;
 class TBitmap;
 class TComponentPrinter;
-class TPrinterLink;
+class TRichEditPrinterLink;
+class TWorkbookPrinterLink;
 class TPDStringHolder;
 class THeadlessHost;
 class TuiBarButton;
@@ -91,8 +92,8 @@ public:
     TuiDockingManager* uiDockingManager = nullptr;
     // Printing: the component printer, its rich-edit and workbook links, and the hidden print source.
     TComponentPrinter* uiComponentPrinter = nullptr;
-    TPrinterLink* uiComponentPrinterLink = nullptr;
-    TPrinterLink* uiComponentPrinterLinkXLS = nullptr;
+    TRichEditPrinterLink* uiComponentPrinterLink = nullptr;
+    TWorkbookPrinterLink* uiComponentPrinterLinkXLS = nullptr;
     std::unique_ptr<TPDRRichEdit> PDRRichEditPrint;
     // The hidden picture a bitmap pasted into rich text passes through.
     std::unique_ptr<TBitmap> ImageTemp;
@@ -171,7 +172,8 @@ public:
     void SaveAllExecute();
     // Help: the About box, and the file-type association dialog.
     void AboutApplicationExecute();
-    // Print and Print Preview of the active document's text.
+    // Print and Print Preview: the focused database grid, else the active workbook, else the
+    // active editor's text.
     void PrintExecute();
     void PrintPreviewExecute();
     void RegFileTypesExecute();

@@ -7,27 +7,65 @@
 #include "platform/Classes.h"
 #include "platform/Printer.h"
 
+class QTableView;
+
 namespace pendrel {
 
 class TPDRRichEdit;
+class TPagedSource;
+class TsxCustomSpreadSheetBook;
 
 // A report link: the page it prints on, the font of its header and footer, and what it prints.
 class TPrinterLink : public TComponent {
 public:
-    TPrinterLink(TComponent* Owner, std::string BandFontName);
+    TPrinterLink(TComponent* Owner, std::string BandFontName, const TPageSettings& Page = {});
     std::string ClassName() const override { return "TPrinterLink"; }
     const TPropertyTable* PropertyTable() const override;
 
     TPrinterPage* PrinterPage() const { return FPrinterPage.get(); }
     const std::string& BandFontName() const { return FBandFontName; }
-    // The print source this link prints (the rich-edit link's component).
-    TPDRRichEdit* Component = nullptr;
     // The header text: the caption of what is printed.
     std::string Caption;
+
+    // True when the link has a component to print.
+    virtual bool HasComponent() const { return false; }
+    // The component's pages, laid out anew for each print.
+    virtual std::unique_ptr<TPagedSource> CreateSource();
 
 private:
     std::unique_ptr<TPrinterPage> FPrinterPage;
     std::string FBandFontName;
+};
+
+// Prints the rich-edit print source: its text laid out in the page's body.
+class TRichEditPrinterLink : public TPrinterLink {
+public:
+    using TPrinterLink::TPrinterLink;
+    std::string ClassName() const override { return "TRichEditPrinterLink"; }
+    TPDRRichEdit* Component = nullptr;
+    bool HasComponent() const override { return Component != nullptr; }
+    std::unique_ptr<TPagedSource> CreateSource() override;
+};
+
+// Prints a workbook: every non-empty sheet's used range in pages, each page drawn by the cell
+// painter; the header names the caption and the sheet.
+class TWorkbookPrinterLink : public TPrinterLink {
+public:
+    using TPrinterLink::TPrinterLink;
+    std::string ClassName() const override { return "TWorkbookPrinterLink"; }
+    TsxCustomSpreadSheetBook* Component = nullptr;
+    bool HasComponent() const override { return Component != nullptr; }
+    std::unique_ptr<TPagedSource> CreateSource() override;
+};
+
+// Prints a result grid as a table: its shown columns with their titles on every page, its rows.
+class TGridPrinterLink : public TPrinterLink {
+public:
+    using TPrinterLink::TPrinterLink;
+    std::string ClassName() const override { return "TGridPrinterLink"; }
+    QTableView* Component = nullptr;
+    bool HasComponent() const override { return Component != nullptr; }
+    std::unique_ptr<TPagedSource> CreateSource() override;
 };
 
 // The component printer: prints or previews its current link.

@@ -22,6 +22,7 @@
 
 #include "application/UBarItems.h"
 #include "application/UMain.h"
+#include "application/UPrinting.h"
 #include "application/UQuickType.h"
 #include "application/UXLSEditorForm.h"
 #include "application/dialogs/UFormConnection.h"
@@ -141,6 +142,13 @@ TFormDB::TFormDB(TMain& Main, QWidget* Parent) : QMainWindow(Parent), FMain(Main
     EasyEditorParser->SetName("EasyEditorParser");
     EasyEdit = FRoot->Own(std::make_unique<TEasyEdit>(FRoot.get()));
     EasyEdit->SetName("EasyEdit");
+    uiComponentPrinterDB = FRoot->Own(std::make_unique<TComponentPrinter>(FRoot.get()));
+    uiComponentPrinterDB->SetName("uiComponentPrinterDB");
+    TPageSettings letter;
+    letter.PaperWidth = 215.9;
+    letter.PaperHeight = 279.4;
+    uiComponentPrinterDBLink = FRoot->Own(std::make_unique<TGridPrinterLink>(FRoot.get(), "Tahoma", letter));
+    uiComponentPrinterDBLink->SetName("uiComponentPrinterDBLink");
 
     sxSplitter = new QSplitter(Qt::Vertical, this);
     sxSplitter->setObjectName(QStringLiteral("sxSplitter"));
@@ -837,6 +845,21 @@ void TFormDB::NavigatorClick(const std::string& Button)
         Requery(at);
     }
     UpdateActions();
+}
+
+bool TFormDB::GridFocused() const { return sxGridDBTableView->hasFocus() || sxGridDBCardView->hasFocus(); }
+
+void TFormDB::PrintGrid(bool Preview)
+{
+    QWidget* focused = sxGridDBCardView->hasFocus() ? static_cast<QWidget*>(sxGridDBCardView) : sxGridDBTableView;
+    uiComponentPrinterDB->CurrentLink = uiComponentPrinterDBLink;
+    uiComponentPrinterDBLink->Component = sxGridDBTableView;
+    uiComponentPrinterDBLink->Caption = FConnectedName.empty() ? std::string("Database") : FConnectedName;
+    if (Preview)
+        uiComponentPrinterDB->Preview();
+    else
+        uiComponentPrinterDB->Print();
+    focused->setFocus();
 }
 
 void TFormDB::ExportDataExecute()

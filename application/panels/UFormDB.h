@@ -29,6 +29,8 @@ class TEasyEdit;
 class TEasyEditorParser;
 class TQtEditorHost;
 class TFormRoot;
+class TComponentPrinter;
+class TGridPrinterLink;
 
 // ---- the grid's rows ------------------------------------------------------------------
 
@@ -182,6 +184,9 @@ public:
     QToolBar* BarSQLExecute = nullptr;
     QComboBox* uiBarComboDatabases = nullptr;
     QLineEdit* uiBarEditMaxRecords = nullptr;
+    // The grid's printer and its report link (Letter paper).
+    TComponentPrinter* uiComponentPrinterDB = nullptr;
+    TGridPrinterLink* uiComponentPrinterDBLink = nullptr;
     // The open connection (nullptr before the first connect and after a disconnect).
     std::unique_ptr<TDBConnection> DBConnection;
     std::unique_ptr<TDBDataSet> ADODataSet;
@@ -206,6 +211,10 @@ public:
     void ExecuteSQLExecute(const std::string* SenderText = nullptr);
     void ExecuteAsSQLExecute();
     void ExportDataExecute();
+    // True when the result grid (either view) has the focus.
+    bool GridFocused() const;
+    // Prints (the print dialog first) or previews the result grid; the grid gets the focus back.
+    void PrintGrid(bool Preview);
     // Writes the result set in the format of FilterIndex (1 HTML, 2 XML, 3 XLS, 4 text).
     void ExportTo(const std::string& FileName, int FilterIndex);
     bool Connected() const { return DBConnection && DBConnection->Connected(); }

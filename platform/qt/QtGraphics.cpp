@@ -7,6 +7,7 @@
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QGuiApplication>
+#include <QPaintEngine>
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
@@ -528,7 +529,22 @@ void TCanvas::ExtTextOut(int X, int Y, unsigned Options, const TRect* Rect, std:
     const bool hasBk = ToQColor(FBkColor, bk);
     if ((Options & ETO_OPAQUE) && Rect && !Rect->IsEmpty() && hasBk)
         p->fillRect(ToQRect(*Rect), bk);
-    const bool clipped = (Options & ETO_CLIPPED) && Rect;
+    bool clipped = (Options & ETO_CLIPPED) && Rect;
+    const bool plain = !(FBkMode == TBkMode::bmOpaque && hasBk) && !FFont.Style().Contains(fsUnderline) &&
+                       !FFont.Style().Contains(fsStrikeOut);
+    if (clipped && plain && face.Raw.isValid() && p->paintEngine() && p->paintEngine()->type() != QPaintEngine::Raster) {
+        // A vector device (printer, PDF) writes every clip change into its output: a text whose
+        // glyphs' ink lies inside the rectangle needs none.
+        QRectF inkBox;
+        int64_t gx = x;
+        const double baseline = top + m.Ascent;
+        for (int i = 0; i < n; ++i) {
+            if (const uint32_t g = face.Glyphs[static_cast<uint8_t>(Text[static_cast<size_t>(i)])])
+                inkBox |= face.Raw.boundingRect(g).translated(static_cast<double>(gx), baseline);
+            gx += adv[i];
+        }
+        clipped = !QRectF(ToQRect(*Rect)).contains(inkBox.adjusted(-1, -1, 1, 1));
+    }
     if (clipped) {
         p->save();
         p->setClipRect(ToQRect(*Rect), p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);

@@ -32,10 +32,8 @@ double DocumentDpi()
 }
 
 struct TBodyGeometry {
-    double Scale = 1;     // device pixels per document unit
     QRectF Paint;         // the area inside the margins, in device pixels (origin at its corner)
     QRectF Body;          // the part of it for the text
-    QSizeF PageInDoc;     // one page of body in document units
 };
 
 TBodyGeometry Geometry(QPrinter& Printer, const TPageSettings& Page)
@@ -49,15 +47,7 @@ TBodyGeometry Geometry(QPrinter& Printer, const TPageSettings& Page)
     if (bodyHeight < g.Paint.height() / 4)
         bodyHeight = g.Paint.height() / 4;  // bands larger than the page leave the body a quarter
     g.Body = QRectF(0, std::min(header, g.Paint.height() - bodyHeight), g.Paint.width(), bodyHeight);
-    g.Scale = dpi / DocumentDpi();
-    g.PageInDoc = QSizeF(g.Body.width() / g.Scale, g.Body.height() / g.Scale);
     return g;
-}
-
-void Layout(QTextDocument& Document, const TBodyGeometry& G)
-{
-    Document.setDocumentMargin(0);
-    Document.setPageSize(G.PageInDoc);
 }
 
 } // namespace
@@ -106,13 +96,54 @@ std::unique_ptr<QPrinter> CreatePrinter(const TPrintDialogParams& Params)
     return printer;
 }
 
-int TextDocumentPageCount(QTextDocument& Document, QPrinter& Printer, const TPageSettings& Page)
+namespace {
+
+// A text document in pages of the body, header the same on every page.
+class TTextDocumentSource : public TPagedSource {
+public:
+    TTextDocumentSource(QTextDocument& Document, QString Header) : FDocument(Document), FHeader(std::move(Header)) {}
+    int Paginate(const QSizeF& Body, double Dpi) override
+    {
+        FScale = Dpi / DocumentDpi();
+        FPageInDoc = QSizeF(Body.width() / FScale, Body.height() / FScale);
+        FDocument.setDocumentMargin(0);
+        FDocument.setPageSize(FPageInDoc);
+        return FDocument.pageCount();
+    }
+    QString Header(int) const override { return FHeader; }
+    void PaintPage(QPainter& Painter, int Page, const QSizeF&, double) override
+    {
+        Painter.scale(FScale, FScale);
+        const QRectF view(0, Page * FPageInDoc.height(), FPageInDoc.width(), FPageInDoc.height());
+        Painter.translate(0, -view.top());
+        Painter.setClipRect(view);
+        QAbstractTextDocumentLayout::PaintContext context;
+        context.clip = view;
+        context.palette.setColor(QPalette::Text, Qt::black);
+        FDocument.documentLayout()->draw(&Painter, context);
+    }
+
+private:
+    QTextDocument& FDocument;
+    QString FHeader;
+    double FScale = 1;
+    QSizeF FPageInDoc;
+};
+
+} // namespace
+
+std::unique_ptr<TPagedSource> CreateTextDocumentSource(QTextDocument& Document, const QString& Header)
 {
-    Layout(Document, Geometry(Printer, Page));
-    return Document.pageCount();
+    return std::make_unique<TTextDocumentSource>(Document, Header);
 }
 
-int PrintTextDocument(QTextDocument& Document, QPrinter& Printer, const TPageSettings& Page, const TPageBands& Bands)
+int PagedSourceCount(TPagedSource& Source, QPrinter& Printer, const TPageSettings& Page)
+{
+    const TBodyGeometry g = Geometry(Printer, Page);
+    return std::max(1, Source.Paginate(g.Body.size(), Printer.resolution()));
+}
+
+int PrintPages(TPagedSource& Source, QPrinter& Printer, const TPageSettings& Page, const QFont& Font)
 {
     // The PDF writer frees and grows its page buffers on every page; returned to the system each
     // time, they cost a trim and fresh page faults per page. The heap keeps its top instead.
@@ -122,8 +153,7 @@ int PrintTextDocument(QTextDocument& Document, QPrinter& Printer, const TPageSet
         mallopt(M_TOP_PAD, 32 << 20);
     });
     const TBodyGeometry g = Geometry(Printer, Page);
-    Layout(Document, g);
-    const int pages = std::max(1, Document.pageCount());
+    const int pages = std::max(1, Source.Paginate(g.Body.size(), Printer.resolution()));
     QPainter painter;
     if (!painter.begin(&Printer))
         throw Exception("The printer could not be started");
@@ -133,10 +163,11 @@ int PrintTextDocument(QTextDocument& Document, QPrinter& Printer, const TPageSet
         if (p > 0 && !Printer.newPage())
             throw Exception("The printer could not start a new page");
         painter.save();
-        painter.setFont(Bands.Font);
+        painter.setFont(Font);
         painter.setPen(Qt::black);
         if (headerHeight > 0)
-            painter.drawText(QRectF(0, 0, g.Paint.width(), headerHeight), Qt::AlignLeft | Qt::AlignVCenter, Bands.Header);
+            painter.drawText(QRectF(0, 0, g.Paint.width(), headerHeight), Qt::AlignLeft | Qt::AlignVCenter,
+                             Source.Header(p));
         if (g.Paint.height() - footerTop > 0)
             painter.drawText(QRectF(0, footerTop, g.Paint.width(), g.Paint.height() - footerTop),
                              Qt::AlignHCenter | Qt::AlignVCenter, QStringLiteral("Page %1 of %2").arg(p + 1).arg(pages));
@@ -144,18 +175,24 @@ int PrintTextDocument(QTextDocument& Document, QPrinter& Printer, const TPageSet
 
         painter.save();
         painter.translate(g.Body.topLeft());
-        painter.scale(g.Scale, g.Scale);
-        const QRectF view(0, p * g.PageInDoc.height(), g.PageInDoc.width(), g.PageInDoc.height());
-        painter.translate(0, -view.top());
-        painter.setClipRect(view);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = view;
-        context.palette.setColor(QPalette::Text, Qt::black);
-        Document.documentLayout()->draw(&painter, context);
+        painter.setClipRect(QRectF(QPointF(0, 0), g.Body.size()));
+        Source.PaintPage(painter, p, g.Body.size(), Printer.resolution());
         painter.restore();
     }
     painter.end();
     return pages;
+}
+
+int TextDocumentPageCount(QTextDocument& Document, QPrinter& Printer, const TPageSettings& Page)
+{
+    TTextDocumentSource source(Document, QString());
+    return PagedSourceCount(source, Printer, Page);
+}
+
+int PrintTextDocument(QTextDocument& Document, QPrinter& Printer, const TPageSettings& Page, const TPageBands& Bands)
+{
+    TTextDocumentSource source(Document, Bands.Header);
+    return PrintPages(source, Printer, Page, Bands.Font);
 }
 
 void ShowPrintPreview(TPageSettings& Page, const std::function<void(QPrinter&)>& Paint, QWidget* Parent)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QSizeF>
 #include <QString>
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include "platform/Services.h"
 
 class QPageLayout;
+class QPainter;
 class QPrinter;
 class QTextDocument;
 class QWidget;
@@ -29,6 +31,29 @@ struct TPageBands {
     QString Header;   // left in the header band
     QFont Font;       // of header and footer
 };
+
+// A document printed page by page into the body of each page (the page less margins, header
+// and footer).
+class TPagedSource {
+public:
+    virtual ~TPagedSource() = default;
+    // Lays the document out for a body of Body device pixels at Dpi pixels per inch; answers the
+    // number of pages (0 prints one empty page).
+    virtual int Paginate(const QSizeF& Body, double Dpi) = 0;
+    // The header band's text of a page.
+    virtual QString Header(int Page) const = 0;
+    // Paints a page; the painter's origin is the body's top-left corner, in device pixels.
+    virtual void PaintPage(QPainter& Painter, int Page, const QSizeF& Body, double Dpi) = 0;
+};
+
+// A text document laid out in the body of each page, Header on every page.
+std::unique_ptr<TPagedSource> CreateTextDocumentSource(QTextDocument& Document, const QString& Header);
+
+// Prints every page of Source on Printer: its header left in the header band, "Page n of m"
+// centred in the footer band, in Font. Answers the page count.
+int PrintPages(TPagedSource& Source, QPrinter& Printer, const TPageSettings& Page, const QFont& Font);
+// The number of pages PrintPages would print.
+int PagedSourceCount(TPagedSource& Source, QPrinter& Printer, const TPageSettings& Page);
 
 // Lays Document out in the page less margins, header and footer and paints every page on
 // Printer: the header left, "Page n of m" centred in the footer. Answers the page count.

@@ -456,6 +456,70 @@ TEST_F(Database, DefaultSaveIsReadAtStart)
     EXPECT_EQ(Form().EasyEdit->Lines().GetText(), "SELECT 42\r\n");
 }
 
+// Print with the result grid focused prints the grid on Letter paper whatever document is
+// active; with the SQL editor focused over a workbook, the SQL text.
+TEST_F(Database, PrintTheFocusedGridOrTheFocusedSqlText)
+{
+    if (!HasProgram("pdfinfo") || !HasProgram("pdftotext") || !HasProgram("sqlite3"))
+        GTEST_SKIP() << "poppler-utils or sqlite3 missing";
+    Connection("Test", "Driver=QSQLITE;Database=" + DbFile);
+    Start();
+    Host().Execute("NewXLSFile");
+    Select("Test");
+    Act("Connect")->trigger();
+    Sql("CREATE TABLE fruit (id INTEGER PRIMARY KEY, name TEXT, price REAL)");
+    Cli("WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 120) "
+        "INSERT INTO fruit (name, price) SELECT 'fruit' || x, x + 0.5 FROM c");
+    Form().uiBarEditMaxRecords->setText("500");
+    Sql("SELECT id, name, price FROM fruit ORDER BY id");
+    ASSERT_EQ(Form().Model().rowCount(), 120);
+    QApplication::setActiveWindow(Main.get());
+    Form().sxGridDBTableView->setFocus();
+    QCoreApplication::processEvents();
+    if (!Form().sxGridDBTableView->hasFocus())
+        GTEST_SKIP() << "no keyboard focus on this platform";
+
+    const std::string pdf = Dir + "/grid.pdf";
+    Dialogs().AnswerPrintDialog(pdf);
+    Host().Action("Print")->trigger();
+    EXPECT_EQ(Dialogs().LastCall().Kind, TDialogKind::dkPrintDialog);
+    EXPECT_EQ(Dialogs().LastCall().Print.Title, "Test");
+    const std::string info = RunCommand("pdfinfo " + Quote(pdf));
+    EXPECT_NE(info.find("612 x 792 pts"), std::string::npos) << info;
+    const size_t at = info.find("Pages:");
+    ASSERT_NE(at, std::string::npos);
+    const int pages = std::atoi(info.c_str() + at + 6);
+    EXPECT_GE(pages, 2);
+    const std::string first = RunCommand("pdftotext -f 1 -l 1 -layout " + Quote(pdf) + " -");
+    const std::string last =
+        RunCommand("pdftotext -f " + std::to_string(pages) + " -l " + std::to_string(pages) + " -layout " + Quote(pdf) + " -");
+    // The column titles on every page, the rows in order, the caption in the header.
+    for (const std::string* page : {&first, &last}) {
+        EXPECT_NE(page->find("Test"), std::string::npos);
+        EXPECT_NE(page->find("id"), std::string::npos);
+        EXPECT_NE(page->find("name"), std::string::npos);
+        EXPECT_NE(page->find("price"), std::string::npos);
+    }
+    EXPECT_NE(first.find("fruit1 "), std::string::npos) << first;
+    EXPECT_NE(first.find("1.5"), std::string::npos) << first;
+    EXPECT_NE(last.find("fruit120"), std::string::npos) << last;
+    EXPECT_NE(first.find("Page 1 of " + std::to_string(pages)), std::string::npos);
+    EXPECT_TRUE(Form().sxGridDBTableView->hasFocus());
+
+    // The SQL editor focused: its text prints, not the workbook that is the active tab.
+    Form().EasyEdit->Lines().SetText("SELECT name FROM fruit WHERE price > 100\r\n");
+    Form().EasyEditHost->setFocus();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(Form().EasyEditHost->hasFocus());
+    const std::string sql = Dir + "/sql.pdf";
+    Dialogs().AnswerPrintDialog(sql);
+    Host().Action("Print")->trigger();
+    const std::string text = RunCommand("pdftotext " + Quote(sql) + " -");
+    EXPECT_NE(text.find("SELECT name FROM fruit WHERE price > 100"), std::string::npos) << text;
+    EXPECT_EQ(text.find("New XLS file"), std::string::npos) << text;
+    EXPECT_TRUE(Form().EasyEditHost->hasFocus());
+}
+
 // ---- PostgreSQL -------------------------------------------------------------------------
 
 // A cluster of its own: initdb with a password, a Unix socket in a temporary folder, no TCP.

@@ -1,4 +1,4 @@
-// The program on a virtual screen: a letter printed through the print dialog to its PDF, and the About box.
+// The program on a virtual screen: a letter and a workbook printed through the print dialog to their PDFs, the workbook's preview, and the About box.
 #include <gtest/gtest.h>
 
 #include <sys/wait.h>
@@ -9,7 +9,7 @@
 
 namespace {
 
-TEST(PrintCheck, LetterPrintsToPdfAndAboutOpens)
+TEST(PrintCheck, LetterAndWorkbookPrintToPdfPreviewAndAboutOpens)
 {
     const std::string exe = std::string(PENDREL_BINARY_DIR) + "/bin/pendrel";
     if (!std::filesystem::exists(exe))

@@ -11,12 +11,19 @@
 #include <QTextList>
 #include <QTimer>
 
+#include <cctype>
+#include <functional>
+
 #include "AppFixture.h"
 #include "application/PDRRichEdit.h"
 #include "application/UPrinting.h"
+#include "application/UXLSEditorForm.h"
 #include "editor/render/EasyPages.h"
 #include "platform/ProcessRunner.h"
 #include "platform/qt/QtPrinter.h"
+#include "spreadsheet/control/sxSSCellObject.h"
+#include "spreadsheet/control/sxSpreadSheetBook.h"
+#include "spreadsheet/view/sxSSFontService.h"
 
 using namespace pendrel;
 using namespace pendrel::apptest;
@@ -181,6 +188,9 @@ class Printing : public AppFixture {
 protected:
     void SetUp() override
     {
+        // The workbook engine measures through its fonts, as the program installs them at start.
+        if (!SSFontService())
+            OwnFonts = true, SetSSFontService(std::make_unique<TsxSSFontService>());
         AppFixture::SetUp();
         if (!Have("pdfinfo") || !Have("pdftotext"))
             GTEST_SKIP() << "poppler-utils missing";
@@ -192,7 +202,35 @@ protected:
             t += "Line number " + std::to_string(i) + " of the printed text\n";
         return t;
     }
+    void TearDown() override
+    {
+        AppFixture::TearDown();
+        if (OwnFonts)
+            SetSSFontService(nullptr);
+    }
+    bool OwnFonts = false;
     std::string PdfInfo(const std::string& Pdf) { return RunTool("pdfinfo", {Pdf}); }
+    // Dark pixels in a rectangle of a page rendered at 96 dots per inch (a sheet's pixel each).
+    int DarkPixels(const std::string& Pdf, int Page, int X, int Y, int W, int H)
+    {
+        const std::string out = Dir + "/crop";
+        RunTool("pdftoppm", {"-r", "96", "-gray", "-singlefile", "-f", std::to_string(Page), "-l", std::to_string(Page),
+                             "-x", std::to_string(X), "-y", std::to_string(Y), "-W", std::to_string(W), "-H",
+                             std::to_string(H), Pdf, out});
+        const std::string pgm = ReadAll(out + ".pgm");
+        // "P5\n<w> <h>\n255\n" then one byte a pixel.
+        size_t at = 0;
+        for (int fields = 0; fields < 4 && at < pgm.size(); ++fields) {
+            at = pgm.find_first_of(" \n", at);
+            if (at == std::string::npos)
+                return -1;
+            ++at;
+        }
+        int dark = 0;
+        for (size_t i = at; i < pgm.size(); ++i)
+            dark += static_cast<unsigned char>(pgm[i]) < 96;
+        return dark;
+    }
     int Pages(const std::string& Pdf)
     {
         const std::string info = PdfInfo(Pdf);
@@ -208,6 +246,52 @@ protected:
         std::string line = info.substr(at + 10, info.find('\n', at) - at - 10);
         line.erase(0, line.find_first_not_of(' '));
         return line.substr(0, line.find(" pts"));
+    }
+    // Word stands in Text as a whole word (not the start of a longer one).
+    static bool HasWord(const std::string& Text, const std::string& Word)
+    {
+        for (size_t at = Text.find(Word); at != std::string::npos; at = Text.find(Word, at + 1)) {
+            const size_t end = at + Word.size();
+            if (end == Text.size() || !std::isalnum(static_cast<unsigned char>(Text[end])))
+                return true;
+        }
+        return false;
+    }
+    // The text of one page of a PDF.
+    std::string PageText(const std::string& Pdf, int Page)
+    {
+        const std::string n = std::to_string(Page);
+        return RunTool("pdftotext", {"-f", n, "-l", n, "-layout", Pdf, "-"});
+    }
+    TXLSEditorForm* NewBook()
+    {
+        Host().Execute("NewXLSFile");
+        return dynamic_cast<TXLSEditorForm*>(Main->ActiveDocumentForm(true));
+    }
+    // Runs the preview and answers the page count its widget shows; Setup may change its printer.
+    int PreviewPages(const std::function<void(QPrinter&)>& Setup = {})
+    {
+        int pages = -1;
+        QTimer timer;
+        timer.setInterval(50);
+        QObject::connect(&timer, &QTimer::timeout, [&] {
+            for (QWidget* w : QApplication::topLevelWidgets()) {
+                auto* dialog = qobject_cast<QPrintPreviewDialog*>(w);
+                if (!dialog || !dialog->isVisible())
+                    continue;
+                auto* widget = dialog->findChild<QPrintPreviewWidget*>();
+                if (!widget || widget->pageCount() == 0)
+                    return;
+                pages = widget->pageCount();
+                if (Setup)
+                    Setup(*dialog->printer());
+                dialog->reject();
+                timer.stop();
+            }
+        });
+        timer.start();
+        Host().Action("PrintPreview")->trigger();
+        return pages;
     }
     std::string PrintToPdf(const std::string& Name)
     {
@@ -324,4 +408,111 @@ TEST_F(Printing, PreviewPageCountMatchesThePdfAndItsPageSetupIsKept)
     EXPECT_NEAR(Main->uiComponentPrinterLink->PrinterPage()->MarginLeft(), 20, 0.01);
     EXPECT_NEAR(Main->uiComponentPrinterLink->PrinterPage()->MarginBottom(), 23, 0.01);
     EXPECT_NEAR(Main->uiComponentPrinterLink->PrinterPage()->PaperWidth(), 210, 0.1);
+}
+
+// A workbook prints its used range in pages across, then down: row 1 on the first page, the last
+// cell on the last, the caption and sheet in every header.
+TEST_F(Printing, WorkbookPrintsItsUsedRangeAcrossThenDown)
+{
+    Start();
+    TXLSEditorForm* f = NewBook();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(Host().Action("Print")->isEnabled());
+    TsxSSBookSheet& sheet = *f->Book().ActiveSheet();
+    for (int r = 0; r < 300; r += 50)
+        sheet.GetCellObject(0, r)->SetCellText("Row" + std::to_string(r + 1));
+    sheet.GetCellObject(29, 299)->SetCellText("LastCellText");
+    const std::string pdf = PrintToPdf("book.pdf");
+    EXPECT_EQ(Dialogs().LastCall().Print.Title, f->Caption());
+    const int pages = Pages(pdf);
+    EXPECT_GT(pages, 4);
+    EXPECT_EQ(PageSize(pdf), "595 x 842");
+    const std::string header = f->Caption() + " - " + sheet.Caption();
+    const std::string first = PageText(pdf, 1), last = PageText(pdf, pages);
+    EXPECT_EQ(first.find(header), first.find_first_not_of(" \n")) << first.substr(0, 200);
+    EXPECT_TRUE(HasWord(first, "Row1")) << first;
+    EXPECT_NE(first.find("Page 1 of " + std::to_string(pages)), std::string::npos);
+    EXPECT_NE(last.find("LastCellText"), std::string::npos) << last;
+    EXPECT_NE(last.find(header), std::string::npos);
+    // The second page goes across: the columns right of the first page, still from row 1.
+    const std::string second = PageText(pdf, 2);
+    EXPECT_FALSE(HasWord(second, "Row1")) << second;
+    EXPECT_EQ(second.find("LastCellText"), std::string::npos);
+    // Printed again, the same pages; the preview shows them too.
+    EXPECT_EQ(Pages(PrintToPdf("again.pdf")), pages);
+    EXPECT_EQ(PreviewPages(), pages);
+}
+
+TEST_F(Printing, AnEmptyWorkbookPrintsOnePageWithItsHeader)
+{
+    Start();
+    TXLSEditorForm* f = NewBook();
+    ASSERT_NE(f, nullptr);
+    const std::string pdf = PrintToPdf("empty.pdf");
+    EXPECT_EQ(Pages(pdf), 1);
+    const std::string text = RunTool("pdftotext", {pdf, "-"});
+    EXPECT_NE(text.find(f->Caption() + " - " + f->Book().ActiveSheet()->Caption()), std::string::npos) << text;
+    EXPECT_NE(text.find("Page 1 of 1"), std::string::npos) << text;
+}
+
+// Each sheet of a read workbook prints under its own name; the preview's page setup becomes the
+// workbook link's page and is kept over a restart.
+TEST_F(Printing, EverySheetOfAReadWorkbookPrintsUnderItsName)
+{
+    const std::string book = Files + "two.xls";
+    std::filesystem::create_directories(Files);
+    WriteAll(book, ReadAll(std::string(PENDREL_FIXTURES) + "/xls/two_sheets.xls"));
+    Start({book});
+    auto* f = dynamic_cast<TXLSEditorForm*>(Main->ActiveDocumentForm(true));
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->Book().PageCount(), 2);
+    const std::string pdf = PrintToPdf("two.pdf");
+    ASSERT_EQ(Pages(pdf), 2);
+    const std::string one = PageText(pdf, 1), two = PageText(pdf, 2);
+    EXPECT_NE(one.find("two.xls - Numbers"), std::string::npos) << one;
+    EXPECT_NE(two.find("two.xls - Notes"), std::string::npos) << two;
+    EXPECT_NE(one.find("Page 1 of 2"), std::string::npos);
+    // The cells' values as the sheet shows them, drawn inside their cells: at 96 dots per inch a
+    // sheet pixel is a dot, and the body starts below the margin (48) and the header band (24).
+    TsxSSBookSheet& numbers = f->Book().Pages(0);
+    EXPECT_NE(one.find(numbers.GetCellObject(1, 1)->GetValueText()), std::string::npos) << one;
+    const int b2Left = 48 + numbers.BookRowHeaderWidth() + numbers.Cols().Size(0);
+    const int b2Top = 72 + numbers.BookColHeaderHeight() + numbers.Rows().Size(0);
+    EXPECT_GT(DarkPixels(pdf, 1, b2Left + 2, b2Top + 2, numbers.Cols().Size(1) - 4, numbers.Rows().Size(1) - 4), 10)
+        << "B2's text is not inside its cell";
+    // Row 2's number inside its header.
+    EXPECT_GT(DarkPixels(pdf, 1, 50, b2Top + 2, numbers.BookRowHeaderWidth() - 4, numbers.Rows().Size(1) - 4), 3);
+
+    EXPECT_EQ(PreviewPages([](QPrinter& P) {
+                  P.setPageOrientation(QPageLayout::Landscape);
+                  P.setPageMargins(QMarginsF(15, 16, 17, 18), QPageLayout::Millimeter);
+              }),
+              2);
+    EXPECT_EQ(Main->uiComponentPrinterLinkXLS->PrinterPage()->Orientation(), TPrinterOrientation::poLandscape);
+    EXPECT_NEAR(Main->uiComponentPrinterLink->PrinterPage()->MarginTop(), 12.7, 0.01);  // the text link's own
+    EXPECT_EQ(PageSize(PrintToPdf("landscape.pdf")), "842 x 595");
+    ASSERT_TRUE(CloseMain());
+    Restart();
+    EXPECT_EQ(Main->uiComponentPrinterLinkXLS->PrinterPage()->Orientation(), TPrinterOrientation::poLandscape);
+    EXPECT_NEAR(Main->uiComponentPrinterLinkXLS->PrinterPage()->MarginLeft(), 15, 0.01);
+}
+
+// A text cut at its neighbour on screen is cut on paper too.
+TEST_F(Printing, ATextCutAtItsNeighbourStaysCutOnPaper)
+{
+    Start();
+    TXLSEditorForm* f = NewBook();
+    ASSERT_NE(f, nullptr);
+    TsxSSBookSheet& sheet = *f->Book().ActiveSheet();
+    sheet.GetCellObject(0, 0)->SetCellText(std::string(40, 'W'));
+    sheet.GetCellObject(1, 0)->SetCellText("x");
+    sheet.GetCellObject(2, 1)->SetCellText(std::string(40, 'W'));  // C2 runs on over empty cells
+    sheet.GetCellObject(4, 0)->SetCellText("end");
+    const std::string pdf = PrintToPdf("cut.pdf");
+    const int left = 48 + sheet.BookRowHeaderWidth(), top = 72 + sheet.BookColHeaderHeight();
+    const int w = sheet.Cols().Size(0), h = sheet.Rows().Size(0);
+    // B1's right half is blank: A1's text stopped at B1.
+    EXPECT_EQ(DarkPixels(pdf, 1, left + w + w / 2, top + 2, w / 2 - 2, h - 4), 0);
+    // C2's text runs on into D2 and E2.
+    EXPECT_GT(DarkPixels(pdf, 1, left + 3 * w + 2, top + h + 2, w - 4, h - 4), 10);
 }
