@@ -115,6 +115,12 @@ TShiftState MouseShift(const QMouseEvent& E)
 class TKeptScrollBar : public QScrollBar {
 public:
     using QScrollBar::QScrollBar;
+    // Only the bars of a window that keeps its picture keep theirs.
+    void SetKept(bool On)
+    {
+        FKept = On;
+        FPicture = QImage();
+    }
 
 protected:
     void paintEvent(QPaintEvent* Event) override
@@ -124,7 +130,7 @@ protected:
         opt.subControls = QStyle::SC_All;
         opt.activeSubControls = QStyle::SC_None;
         // Hovered or pressed parts are the style's to track: those paints are never kept.
-        if (underMouse() || isSliderDown() || (opt.state & QStyle::State_MouseOver)) {
+        if (!FKept || underMouse() || isSliderDown() || (opt.state & QStyle::State_MouseOver)) {
             FPicture = QImage();
             QScrollBar::paintEvent(Event);
             return;
@@ -163,6 +169,7 @@ private:
         Qt::LayoutDirection Direction = Qt::LeftToRight;
         bool operator==(const TKey&) const = default;
     };
+    bool FKept = false;
     TKey FKey;
     QImage FPicture;
 };
@@ -750,6 +757,8 @@ void TQtEditorHost::KeepPicture(bool On)
             TScreenWatch::Instance().Remove(this);
     }
     FKeepPicture = On;
+    for (QScrollBar* b : FBars)
+        static_cast<TKeptScrollBar*>(b)->SetKept(On);
     FCache = QImage();
     FDirty = rect();
     FOnScreen = QRegion();
