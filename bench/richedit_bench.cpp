@@ -16,6 +16,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -57,6 +58,14 @@ TTimes Summarize(std::vector<double> Ms)
     return t;
 }
 
+// The calling thread's CPU time in milliseconds: per-key figures that the machine's load does not inflate.
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
 double gOursTypingMs = 0;
 double gOursRelayoutMs = 0;
 
@@ -73,16 +82,18 @@ void BM_RichTyping(benchmark::State& state)
     edit.SetScrollBars(TScrollStyle::ssVertical);
     edit.SetHost(&host);
     bench::BuildRichDocument(edit, Document());
-    std::vector<double> ms;
+    std::vector<double> ms, cpu;
     const int before = edit.EditSource().LineLength(CaretParagraph);
     for (auto _ : state) {
         edit.SetCaretPos({0, CaretParagraph});
         edit.ScrollCaretIntoView();
         host.repaint();
         ms.clear();
+        cpu.clear();
         const auto started = std::chrono::steady_clock::now();
         for (int i = 0; i < TypedKeys; ++i) {
             const char c = TypedChar(i);
+            const double c0 = ThreadCpuMs();
             const auto t0 = std::chrono::steady_clock::now();
             QKeyEvent press(QEvent::KeyPress, KeyOf(c), Qt::NoModifier, QString(QChar(c)));
             QApplication::sendEvent(&host, &press);
@@ -91,6 +102,7 @@ void BM_RichTyping(benchmark::State& state)
             host.repaint();
             const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - t0;
             ms.push_back(spent.count());
+            cpu.push_back(ThreadCpuMs() - c0);
         }
         const std::chrono::duration<double> total = std::chrono::steady_clock::now() - started;
         state.SetIterationTime(total.count());
@@ -99,6 +111,9 @@ void BM_RichTyping(benchmark::State& state)
     gOursTypingMs = t.Median;
     state.counters["median_ms"] = t.Median;
     state.counters["p99_ms"] = t.P99;
+    const TTimes c = Summarize(cpu);
+    state.counters["cpu_median_ms"] = c.Median;
+    state.counters["cpu_p99_ms"] = c.P99;
     state.counters["typed_ok"] = edit.EditSource().LineLength(CaretParagraph) >= before + TypedKeys ? 1 : 0;
     edit.SetHost(nullptr);
 }

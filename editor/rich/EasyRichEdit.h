@@ -109,6 +109,14 @@ public:
     // How far a paragraph's first row starts right of LeftIndent: FirstIndent, plus 24 when numbered.
     static int FirstLineOffset(const TCustomEasyParagraph& Paragraph);
     TEasyRichPainter* RichPainter() const;
+    // Tab characters are kept (srUseTab): each is a run of its own reaching to the next tab stop.
+    bool TabsKept() const;
+    // The width of a tab starting X pixels right of the paragraph's left indent: to the next stop of
+    // the source's tab stops, counted in the editor font's average character width.
+    int TabAdvance(int64_t X) const;
+    // Display column (tabs widened) and character index of a line, when the source keeps tabs.
+    int CharToColumn(int Line, int Char) const;
+    int ColumnToChar(int Line, int Column) const;
 
     // ---- embedded objects ----
     // Inserts a picture at the caret: a copy of Graphic when given, else one loaded from FileName
@@ -151,8 +159,6 @@ protected:
     TCustomEasyRichEdit(TComponent* AOwner, const TEasyEditClasses& Classes);
     // The selected lines (or the caret line) as [First, Last].
     void SelectedLines(int& First, int& Last) const;
-    // Display column to character position on Line.
-    int ColumnToChar(int Line, int Column) const;
     bool FLoading = false;
     bool FImporting = false;
     bool FHyperlinking = false;

@@ -91,6 +91,9 @@ int TCustomEasyRichEdit::FindRunEnd(int Line, int Start, int End) const
         return Start + 1;
     const TEasyCharData data = s.Strings().GetCharData(Line);
     auto styleAt = [&](int i) { return static_cast<size_t>(i) < data.size() ? data[static_cast<size_t>(i)] : EasyNoFormat; };
+    const bool tabs = TabsKept();
+    if (tabs && text[static_cast<size_t>(Start)] == '\t')
+        return Start + 1;
     const uint16_t style = styleAt(Start);
     const TCustomEasyParagraph& para = LineParagraphOrDefault(Line);
     // Words and the blanks after them become runs of their own where blanks can grow or show marks.
@@ -101,7 +104,7 @@ int TCustomEasyRichEdit::FindRunEnd(int Line, int Start, int End) const
     int i = Start + 1;
     while (i < End) {
         const char c = text[static_cast<size_t>(i)];
-        if (c == EasyObjectChar || styleAt(i) != style)
+        if (c == EasyObjectChar || styleAt(i) != style || (tabs && c == '\t'))
             break;
         if (byWords && !IsBlank(c) && IsBlank(text[static_cast<size_t>(i - 1)]))
             break;
@@ -110,6 +113,25 @@ int TCustomEasyRichEdit::FindRunEnd(int Line, int Start, int End) const
         ++i;
     }
     return i;
+}
+
+bool TCustomEasyRichEdit::TabsKept() const { return RichSource().HasOption(TEasySourceOption::srUseTab); }
+
+int TCustomEasyRichEdit::TabAdvance(int64_t X) const
+{
+    const int64_t unit = std::max(FontManager().FontInfo(Font()).Metrics[fmAveCharWidth], 1);
+    X = std::max<int64_t>(X, 0);
+    const int col = Sat(X / unit);
+    const int next = const_cast<TCustomEasyRichEditSource&>(RichSource()).TabStopList().NextTabStop(col);
+    return Sat(std::max<int64_t>(int64_t{next} * unit - X, 1));
+}
+
+int TCustomEasyRichEdit::CharToColumn(int Line, int Char) const
+{
+    const TCustomEasyRichEditSource& s = RichSource();
+    if (!TabsKept() || Line < 0 || Line >= s.LineCount())
+        return Char;
+    return const_cast<TCustomEasyRichEditSource&>(s).TabStopList().CharToDisplay(s.Strings().RawView(Line), Char);
 }
 
 void TCustomEasyRichEdit::MeasureRun(int Line, TEasyRichRun& Run) const
@@ -165,11 +187,17 @@ void TCustomEasyRichEdit::LayoutRow(int Line, int Start, int End, TEasyRichRow& 
     int64_t width = 0;
     int textAscent = 0, textDescent = 0, pictureHeight = 0;
     bool hasText = false;
+    const TCustomEasyParagraph& para = LineParagraphOrDefault(Line);
+    // Tab stops count from the paragraph's left indent.
+    const int64_t tabOrigin = Layout.FirstRow ? FirstLineOffset(para) : 0;
+    const bool tabs = TabsKept();
     for (int i = from; i < to;) {
         TEasyRichRun run;
         run.Start = i;
         run.End = std::max(FindRunEnd(Line, i, to), i + 1);
         MeasureRun(Line, run);
+        if (tabs && !run.Object && text[static_cast<size_t>(run.Start)] == '\t')
+            run.Advance = TabAdvance(tabOrigin + width);
         width += run.Advance;
         if (run.Object) {
             pictureHeight = std::max(pictureHeight, run.Height);
@@ -227,7 +255,6 @@ void TCustomEasyRichEdit::LayoutRow(int Line, int Start, int End, TEasyRichRow& 
     Layout.Width = Sat(width);
 
     // Alignment.
-    const TCustomEasyParagraph& para = LineParagraphOrDefault(Line);
     const int pw = FPainter->Width();
     int64_t x = para.LeftIndent();
     if (Layout.FirstRow)
@@ -244,7 +271,8 @@ void TCustomEasyRichEdit::LayoutRow(int Line, int Start, int End, TEasyRichRow& 
         if (free >= 1 && !lastRow) {
             std::vector<TEasyRichRun*> blanks;
             for (TEasyRichRun& run : Layout.Runs)
-                if (!run.Object && run.End > run.Start && IsBlank(text[static_cast<size_t>(run.End - 1)]))
+                if (!run.Object && run.End > run.Start && IsBlank(text[static_cast<size_t>(run.End - 1)]) &&
+                    !(tabs && text[static_cast<size_t>(run.Start)] == '\t'))
                     blanks.push_back(&run);
             const int64_t k = static_cast<int64_t>(blanks.size());
             if (k > 1) {
@@ -271,7 +299,8 @@ void TCustomEasyRichEdit::AddWrapRow(int Line, int StartChar, int EndChar)
     row.StartChar = StartChar;
     row.EndChar = EndChar;
     auto layout = std::make_shared<TEasyRichRow>();
-    LayoutRow(Line, StartChar, EndChar, *layout);
+    // The row's ends are display columns, as the caret's; the runs count characters.
+    LayoutRow(Line, ColumnToChar(Line, StartChar), EndChar == MaxInt ? MaxInt : ColumnToChar(Line, EndChar), *layout);
     row.Layout = std::move(layout);
     FWrapList->Add(row);
 }
@@ -513,7 +542,7 @@ void TEasyRichPainter::PosToPoint(TPoint Pos, TPoint TopPos, TPoint& Point)
         Point.X = Sat(int64_t{std::max(Pos.X, 0)} * GetCharWidthValue());
         return;
     }
-    Point.X = Sat(int64_t{layout->Left} + XOfChar(Pos.Y, *layout, Pos.X));
+    Point.X = Sat(int64_t{layout->Left} + XOfChar(Pos.Y, *layout, Rich()->ColumnToChar(Pos.Y, Pos.X)));
 }
 
 void TEasyRichPainter::PointToPos(TPoint Point, TPoint Origin, TPoint& Pos, int MaxY)
@@ -580,14 +609,18 @@ void TEasyRichPainter::PixelToColumn(TPoint& Pos, int X)
     const std::string_view text = FEditor.LineView(r.Line);
     int64_t x = int64_t{X} - layout->Left;
     Pos.Y = r.Line;
+    // Positions are display columns when tabs are kept.
+    auto at = [&](int Char) { Pos.X = rich->CharToColumn(r.Line, Char); };
     if (x <= 0) {
         Pos.X = r.StartChar;
         return;
     }
     for (const TEasyRichRun& run : layout->Runs) {
         if (x < run.Advance) {
-            if (run.Object) {
-                Pos.X = x * 2 > run.Advance ? run.End : run.Start;
+            const bool tab = rich->TabsKept() && run.Start >= 0 && static_cast<size_t>(run.Start) < text.size() &&
+                             text[static_cast<size_t>(run.Start)] == '\t';
+            if (run.Object || tab) {
+                at(x * 2 > run.Advance ? run.End : run.Start);
                 return;
             }
             const int n = std::min<int>(run.End, static_cast<int>(std::min<size_t>(text.size(), INT_MAX))) - run.Start;
@@ -595,7 +628,7 @@ void TEasyRichPainter::PixelToColumn(TPoint& Pos, int X)
             const int fit = n > 0 ? FontManager().TextFit(rich->StyleFont(run.Style), text.data() + run.Start, n, w,
                                                           false, static_cast<int>(x))
                                   : 0;
-            Pos.X = run.Start + std::clamp(fit, 0, std::max(n, 0));
+            at(run.Start + std::clamp(fit, 0, std::max(n, 0)));
             return;
         }
         x -= run.Advance;
@@ -605,7 +638,7 @@ void TEasyRichPainter::PixelToColumn(TPoint& Pos, int X)
         // Past the line's text: further columns in the last run's character width.
         const TFont& f = layout->Runs.empty() ? FEditor.Font() : rich->StyleFont(layout->Runs.back().Style);
         const int cw = std::max(FontManager().FontInfo(f).Metrics[fmAveCharWidth], 1);
-        Pos.X = Sat(int64_t{end} + x / cw);
+        Pos.X = Sat(int64_t{rich->CharToColumn(r.Line, end)} + x / cw);
     } else {
         Pos.X = Measuring != 0 ? r.EndChar : std::max(r.StartChar, r.EndChar - 1);
     }
@@ -621,15 +654,25 @@ int TEasyRichPainter::CharsInRow(int Line, std::string_view, int Start)
         return 1;
     const std::string_view text = s.Strings().RawView(Line);
     const int len = static_cast<int>(std::min<size_t>(text.size(), INT_MAX));
-    const int from = std::max(Start - 1, 0);
+    // Start is a display column (1-based) when tabs are kept, and so is the answer.
+    const int fromColumn = std::max(Start - 1, 0);
+    const int from = std::min(rich->ColumnToChar(Line, fromColumn), len);
     const TCustomEasyParagraph& para = rich->LineParagraphOrDefault(Line);
     int64_t avail = int64_t{Width()} - para.LeftIndent() - para.RightIndent();
-    if (from == 0)
-        avail -= TCustomEasyRichEdit::FirstLineOffset(para);
+    const int64_t origin = from == 0 ? TCustomEasyRichEdit::FirstLineOffset(para) : 0;
+    avail -= origin;
+    const int64_t room = avail;
+    const bool tabs = rich->TabsKept();
     int count = 0;
     for (int i = from; i < len;) {
         const int end = std::max(rich->FindRunEnd(Line, i, len), i + 1);
-        if (text[static_cast<size_t>(i)] == EasyObjectChar && end == i + 1) {
+        if (tabs && text[static_cast<size_t>(i)] == '\t') {
+            const int w = rich->TabAdvance(origin + room - avail);
+            if (w > avail)
+                break;
+            avail -= w;
+            ++count;
+        } else if (text[static_cast<size_t>(i)] == EasyObjectChar && end == i + 1) {
             const TCustomEasyEditorObject* obj = s.Objects().Items(s.StyleAt(i, Line));
             const int w = obj ? std::max(obj->Width(), 1) : 1;
             if (w > avail)
@@ -651,6 +694,8 @@ int TEasyRichPainter::CharsInRow(int Line, std::string_view, int Start)
         }
         i = end;
     }
+    if (tabs)
+        return std::max(rich->CharToColumn(Line, from + std::max(count, 1)) - fromColumn, 1);
     return std::max(count, 1);
 }
 
@@ -672,13 +717,15 @@ int TEasyRichPainter::GetColumnWidth(int Column, int Line)
 void TEasyRichPainter::GetCaretSize(TSize& Size)
 {
     const TPoint caret = FEditor.CaretPos();
+    // The caret is a display column; runs count characters.
+    const int at = Rich() ? Rich()->ColumnToChar(caret.Y, caret.X) : caret.X;
     const bool wide = FEditor.Overwrite() && FEditor.Options().Contains(TEasyEditorOption::eoOverwriteCaret);
-    Size.cx = wide ? GetColumnWidth(caret.X, caret.Y) : 2;
+    Size.cx = wide ? GetColumnWidth(at, caret.Y) : 2;
     Size.cy = GetLineHeightValue();
     TEasyRichRow* layout = nullptr;
     if (!Rich() || RowOf(caret, FEditor.CaretAtWrapEnd(), layout) < 0 || !layout)
         return;
-    const TEasyRichRun* run = RunAt(*layout, std::max(caret.X - 1, 0));
+    const TEasyRichRun* run = RunAt(*layout, std::max(at - 1, 0));
     if (run && run->Object) {
         const TEasyRichRun* text = nullptr;
         for (const TEasyRichRun& r : layout->Runs)
@@ -694,7 +741,7 @@ int TEasyRichPainter::BaselineOffset(TPoint Pos)
     TEasyRichRow* layout = nullptr;
     if (!Rich() || RowOf(Pos, FEditor.CaretAtWrapEnd(), layout) < 0 || !layout)
         return 0;
-    const TEasyRichRun* run = RunAt(*layout, std::max(Pos.X - 1, 0));
+    const TEasyRichRun* run = RunAt(*layout, std::max(Rich()->ColumnToChar(Pos.Y, Pos.X) - 1, 0));
     if (!run || run->Object)
         return 0;
     return std::max(layout->Ascent - run->Ascent, 0);
@@ -800,6 +847,14 @@ int TEasyRichPainter::PaintLineText(int Line, int Start, int End, const TRect& L
     const bool hasMatch = FEditor.Options().Contains(TEasyEditorOption::eoEnableSearchHighlight) &&
                           !FEditor.SearchMatchEmpty() &&
                           RangeOnLine(FEditor.SearchMatchStart(), FEditor.SearchMatchEnd(), Line, matchFrom, matchTo);
+    if (rich->TabsKept()) {
+        // The block's ends are display columns; the runs count characters.
+        auto toChar = [&](int& C) {
+            if (C < MaxInt)
+                C = rich->ColumnToChar(Line, C);
+        };
+        toChar(selFrom), toChar(selTo), toChar(matchFrom), toChar(matchTo);
+    }
     auto inSel = [&](int i) { return hasSel && i >= selFrom && i < selTo; };
     auto inMatch = [&](int i) { return hasMatch && i >= matchFrom && i < matchTo; };
     const TColor selBack = colors ? colors->EffectiveSelBackColor() : clHighlight;
@@ -815,6 +870,17 @@ int TEasyRichPainter::PaintLineText(int Line, int Start, int End, const TRect& L
                 const TRect r{Sat(x), Sat(top), Sat(x + run.Object->Width()), Sat(top + run.Object->Height())};
                 obj->Paint(c, r, selBack, FLineBack, FLineTransparent, sel, {r.Left, r.Top});
             }
+            x += run.Advance;
+            continue;
+        }
+        if (rich->TabsKept() && run.Start >= 0 && run.Start < len && text[static_cast<size_t>(run.Start)] == '\t') {
+            // A tab shows only its background, out to the stop.
+            TColor pb = run.BackColor != -1 ? run.BackColor : (FLineTransparent ? -1 : FLineBack);
+            if (inMatch(run.Start) && colors)
+                pb = colors->SearchMatchBackColor();
+            else if (inSel(run.Start))
+                pb = selBack;
+            fill(x, x + run.Advance, pb);
             x += run.Advance;
             continue;
         }

@@ -1031,15 +1031,18 @@ void TCustomEasyEdit::RulerChanged(TObject* ARuler, TObject* Item)
     if (!ruler || !margin)
         return;
     TEasyPage& page = *GetCurrentPage();
+    // A page's text in page layout lies lower than its indents say by the horizontal ruler's height
+    // (the page's paint rectangle): the vertical margins are shown and set as painted.
+    const int textShift = PageLayout() ? HorzRulerHeight() : 0;
     if (ruler->Orientation() == roHorizontal) {
         if (margin->FromEnd)
             page.SetRightIndent(margin->Width());
         else
             page.SetLeftIndent(PageLayout() ? std::max(margin->Width() - GutterWidth(), 0) : margin->Width());
     } else if (margin->FromEnd) {
-        page.SetBottomIndent(margin->Width());
+        page.SetBottomIndent(EasySatAdd(margin->Width(), textShift));
     } else {
-        page.SetTopIndent(margin->Width());
+        page.SetTopIndent(std::max(margin->Width() - textShift, 0));
     }
     RelayoutLines(0, EasyMaxCoord, true);
     UpdateScrollRanges();
@@ -1073,6 +1076,7 @@ void TCustomEasyEdit::UpdateRulers()
         RulerSlidersUpdate(*h);
     }
     if (TEasyRuler* v = FRuler->VertRulerShown() ? FRuler->VertRuler() : nullptr) {
+        const int textShift = PageLayout() ? HorzRulerHeight() : 0;
         // Between the gutter and the text, or at the left edge in page layout.
         if (IEditorHost* host = v->Host())
             host->SetDock(v->Width(), PageLayout() ? 0 : GutterWidth());
@@ -1085,9 +1089,10 @@ void TCustomEasyEdit::UpdateRulers()
             v->SetEnd(ClientHeight());
         }
         if (PageLayout()) {
+            // The margins as painted: the text lies lower than the indents by the horizontal ruler.
             v->SetOptions(v->Options() & ~rfFixedMargins);
-            v->SetStartMargin(page.TopIndent());
-            v->SetEndMargin(page.BottomIndent());
+            v->SetStartMargin(EasySatAdd(page.TopIndent(), textShift));
+            v->SetEndMargin(std::max(page.BottomIndent() - textShift, 0));
         } else {
             v->SetOptions(v->Options() | rfFixedMargins);
             v->SetStartMargin(0);

@@ -5,6 +5,8 @@
 #include <QStyle>
 
 #include <QApplication>
+#include <QBackingStore>
+#include <QPaintEngine>
 #include <QBitmap>
 #include <QCursor>
 #include <QImage>
@@ -19,6 +21,7 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <QStyleHints>
+#include <QStyleOptionSlider>
 #include <QWheelEvent>
 
 #include <algorithm>
@@ -107,7 +110,125 @@ TShiftState MouseShift(const QMouseEvent& E)
     return s;
 }
 
+// A scroll bar that keeps its last picture while the mouse is away from it: a window painted again
+// whole (an exposure, a full repaint) then copies the bar instead of having the style draw it anew.
+class TKeptScrollBar : public QScrollBar {
+public:
+    using QScrollBar::QScrollBar;
+    // Only the bars of a window that keeps its picture keep theirs.
+    void SetKept(bool On)
+    {
+        FKept = On;
+        FPicture = QImage();
+    }
+
+protected:
+    void paintEvent(QPaintEvent* Event) override
+    {
+        QStyleOptionSlider opt;
+        initStyleOption(&opt);
+        opt.subControls = QStyle::SC_All;
+        opt.activeSubControls = QStyle::SC_None;
+        // Hovered or pressed parts are the style's to track: those paints are never kept.
+        if (!FKept || underMouse() || isSliderDown() || (opt.state & QStyle::State_MouseOver)) {
+            FPicture = QImage();
+            QScrollBar::paintEvent(Event);
+            return;
+        }
+        const qreal dpr = devicePixelRatioF();
+        const TKey key{opt.rect,          opt.minimum,   opt.maximum,
+                       opt.sliderPosition, opt.pageStep, opt.singleStep,
+                       static_cast<int>(opt.state), opt.upsideDown, opt.palette.cacheKey(),
+                       style(),           dpr,           opt.direction};
+        if (FPicture.isNull() || !(key == FKey)) {
+            FPicture = QImage(size() * dpr, QImage::Format_ARGB32_Premultiplied);
+            FPicture.setDevicePixelRatio(dpr);
+            FPicture.fill(Qt::transparent);
+            QPainter pp(&FPicture);
+            style()->drawComplexControl(QStyle::CC_ScrollBar, &opt, &pp, this);
+            FKey = key;
+        }
+        QPainter p(this);
+        p.setClipRegion(Event->region());
+        p.drawImage(QPoint(0, 0), FPicture);
+    }
+    void changeEvent(QEvent* Event) override
+    {
+        FPicture = QImage();
+        QScrollBar::changeEvent(Event);
+    }
+
+private:
+    struct TKey {
+        QRect Rect;
+        int Min = 0, Max = 0, Pos = 0, Page = 0, Step = 0, State = 0;
+        bool UpsideDown = false;
+        qint64 Palette = 0;
+        const QStyle* Style = nullptr;
+        qreal Dpr = 1;
+        Qt::LayoutDirection Direction = Qt::LeftToRight;
+        bool operator==(const TKey&) const = default;
+    };
+    bool FKept = false;
+    TKey FKey;
+    QImage FPicture;
+};
+
 } // namespace
+
+// Watches the paints, moves and resizes of every widget while windows keep their picture: what
+// another widget draws over one of them in the same backing store is no longer its picture there.
+class TScreenWatch : public QObject {
+public:
+    static TScreenWatch& Instance()
+    {
+        static TScreenWatch* watch = new TScreenWatch;  // lives as long as the process
+        return *watch;
+    }
+    void Add(TQtEditorHost* Host)
+    {
+        if (std::find(FHosts.begin(), FHosts.end(), Host) != FHosts.end())
+            return;
+        if (FHosts.empty() && QCoreApplication::instance())
+            QCoreApplication::instance()->installEventFilter(this);
+        FHosts.push_back(Host);
+    }
+    void Remove(TQtEditorHost* Host)
+    {
+        std::erase(FHosts, Host);
+        if (FHosts.empty() && QCoreApplication::instance())
+            QCoreApplication::instance()->removeEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* Watched, QEvent* Event) override
+    {
+        const QEvent::Type t = Event->type();
+        if (t != QEvent::Paint && t != QEvent::Move && t != QEvent::Resize && t != QEvent::Show &&
+            t != QEvent::Hide && t != QEvent::ZOrderChange)
+            return false;
+        if (!Watched->isWidgetType())
+            return false;
+        auto* w = static_cast<QWidget*>(Watched);
+        for (TQtEditorHost* h : FHosts) {
+            if (h->FOnScreen.isEmpty() || (h == w && t == QEvent::Paint))
+                continue;
+            QWidget* top = h->window();
+            if (w->window() != top)
+                continue;
+            if (t != QEvent::Paint) {
+                h->FOnScreen = QRegion();
+                continue;
+            }
+            const QPoint offset = w->mapTo(top, QPoint(0, 0)) - h->mapTo(top, QPoint(0, 0));
+            h->FOnScreen -= static_cast<QPaintEvent*>(Event)->region().translated(offset);
+        }
+        return false;
+    }
+
+private:
+    std::vector<TQtEditorHost*> FHosts;
+};
 
 TQtEditorHost::TQtEditorHost(QWidget* Parent) : QWidget(Parent)
 {
@@ -117,8 +238,8 @@ TQtEditorHost::TQtEditorHost(QWidget* Parent) : QWidget(Parent)
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     setAcceptDrops(true);
-    FBars[0] = new QScrollBar(Qt::Horizontal, this);
-    FBars[1] = new QScrollBar(Qt::Vertical, this);
+    FBars[0] = new TKeptScrollBar(Qt::Horizontal, this);
+    FBars[1] = new TKeptScrollBar(Qt::Vertical, this);
     for (int i = 0; i < 2; ++i) {
         const TScrollBarKind kind = i == 0 ? TScrollBarKind::sbHorizontal : TScrollBarKind::sbVertical;
         QScrollBar* bar = FBars[i];
@@ -152,6 +273,8 @@ TQtEditorHost::TQtEditorHost(QWidget* Parent) : QWidget(Parent)
 
 TQtEditorHost::~TQtEditorHost()
 {
+    if (FKeepPicture)
+        TScreenWatch::Instance().Remove(this);
     if (FScreenCursor)
         QGuiApplication::restoreOverrideCursor();
     // Docked children belong to whoever created them: they leave with this window, not die with it.
@@ -279,6 +402,8 @@ void TQtEditorHost::ScrollRect(int DX, int DY, const TRect& R)
         InvalidateCaret();
     // The kept picture moves the same way; what was out of date moves with it.
     const QRect r = ToQRect(R) & rect();
+    // The screen's pixels move too, but whether Qt blits or repaints them is its choice.
+    FOnScreen -= r;
     if (FKeepPicture && !FCache.isNull() && !r.isEmpty()) {
         if (FCache.devicePixelRatio() == 1.0) {
             const QImage part = FCache.copy(r);
@@ -552,13 +677,26 @@ void TQtEditorHost::paintEvent(QPaintEvent* Event)
     }
     const qreal dpr = devicePixelRatioF();
     const QSize want = size() * dpr;
+    QPainter p(this);
+    // Painting into the window's own backing store (not a grab into a pixmap): only the parts it
+    // does not already hold need copying.
+    QBackingStore* store = backingStore();
+    const bool toStore = store && p.paintEngine() && p.paintEngine()->paintDevice() == store->paintDevice();
     if (FCache.size() != want) {
-        FCache = QImage(want, QImage::Format_ARGB32_Premultiplied);
+        // The backing store's own format makes the copy a plain blit.
+        QImage::Format format = QImage::Format_ARGB32_Premultiplied;
+        if (store && store->paintDevice() && store->paintDevice()->devType() == QInternal::Image) {
+            const QImage::Format f = static_cast<const QImage*>(store->paintDevice())->format();
+            if (f == QImage::Format_RGB32)
+                format = f;
+        }
+        FCache = QImage(want, format);
         // A fresh image holds whatever memory it got; parts the client leaves unpainted show the
         // widget's background, as they do when painting straight to the screen.
         FCache.fill(palette().color(backgroundRole()));
         FCache.setDevicePixelRatio(dpr);
         FDirty = rect();
+        FOnScreen = QRegion();
     }
     // Only what is out of date is painted by the client, into the kept picture.
     const QRegion todo = Event->region() & FDirty;
@@ -576,12 +714,20 @@ void TQtEditorHost::paintEvent(QPaintEvent* Event)
         const TRect c{clip.left(), clip.top(), clip.left() + clip.width(), clip.top() + clip.height()};
         Deliver([&](IEditorHostClient& C) { C.Paint(*canvas, c); });
     }
-    QPainter p(this);
+    // The overlays were drawn over the picture on the screen: their places are always copied again.
+    FOnScreen -= FCaret;
+    FOnScreen -= GuideRect();
+    const QRegion copy = toStore ? (Event->region() - FOnScreen) + todo : Event->region();
     p.setCompositionMode(QPainter::CompositionMode_Source);
-    for (const QRect& r : Event->region())
+    for (const QRect& r : copy)
         p.drawImage(r, FCache, QRectF(r.topLeft() * dpr, r.size() * dpr));
     p.setCompositionMode(QPainter::CompositionMode_SourceOver);
     PaintOverlays(p, Event->region());
+    if (toStore) {
+        FOnScreen += Event->region();
+        FOnScreen -= FCaret;
+        FOnScreen -= GuideRect();
+    }
 }
 
 void TQtEditorHost::PaintDirect(QPaintEvent* Event)
@@ -604,9 +750,18 @@ void TQtEditorHost::PaintDirect(QPaintEvent* Event)
 
 void TQtEditorHost::KeepPicture(bool On)
 {
+    if (On != FKeepPicture) {
+        if (On)
+            TScreenWatch::Instance().Add(this);
+        else
+            TScreenWatch::Instance().Remove(this);
+    }
     FKeepPicture = On;
+    for (QScrollBar* b : FBars)
+        static_cast<TKeptScrollBar*>(b)->SetKept(On);
     FCache = QImage();
     FDirty = rect();
+    FOnScreen = QRegion();
 }
 
 void TQtEditorHost::PaintOverlays(QPainter& p, const QRegion& Region)
@@ -638,6 +793,7 @@ void TQtEditorHost::hideEvent(QHideEvent*)
     // A hidden window keeps no picture.
     FCache = QImage();
     FDirty = rect();
+    FOnScreen = QRegion();
 }
 
 void TQtEditorHost::focusInEvent(QFocusEvent*)

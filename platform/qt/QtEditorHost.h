@@ -118,6 +118,10 @@ private:
     bool FKeepPicture = false;
     QImage FCache;
     QRegion FDirty;
+    // The parts of the window whose pixels in the window's backing store are the kept picture as it
+    // is: a paint copies only the rest. Anything else drawing there, a move or a resize forgets them.
+    QRegion FOnScreen;
+    friend class TScreenWatch;
     bool FCaretCreated = false;
     int FCaretHides = 1;
     QRect FCaret;

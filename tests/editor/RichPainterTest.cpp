@@ -425,3 +425,54 @@ TEST_F(RichPainterFixture, MisspeltWordsAreFlaggedAndUnderlined)
     EXPECT_GT(inside, 5);
     EXPECT_EQ(outside, 0);
 }
+
+// With kept tabs a tab reaches the next stop (8 average characters of the editor's font, counted from the
+// left indent); positions are display columns, and the tab shows no glyph.
+TEST_F(RichPainterFixture, KeptTabsReachTheNextTabStop)
+{
+    Source().SetOptions(Source().Options() + TEasySourceOptions{TEasySourceOption::srUseTab});
+    Source().SetTabStops("8");
+    Load({"a\tbc\td", "\tx", std::string(60, '\t') + "end"});
+    const int unit = FontManager().FontInfo(Edit->Font()).Metrics[fmAveCharWidth];
+    ASSERT_GT(unit, 0);
+    const auto rows = Rows(0);
+    ASSERT_EQ(rows.size(), 1u);
+    const TEasyRichRow& r = Layout(rows[0]);
+    std::vector<std::string> runs;
+    for (const TEasyRichRun& run : r.Runs)
+        runs.push_back(std::string("a\tbc\td").substr(static_cast<size_t>(run.Start), static_cast<size_t>(run.End - run.Start)));
+    EXPECT_EQ(runs, (std::vector<std::string>{"a", "\t", "bc", "\t", "d"}));
+    const int left = Point({0, 0}).X;
+    struct TCase {
+        TPoint Pos;  // display column
+        int Stop;    // tab stop in average characters
+    };
+    for (const TCase& c : {TCase{{8, 0}, 8}, TCase{{16, 0}, 16}, TCase{{8, 1}, 8}})
+        EXPECT_EQ(Point(c.Pos).X - left, c.Stop * unit) << c.Pos.X << "," << c.Pos.Y;
+    // A click maps back to display columns: the tab's near half to its start, the far half past it.
+    TPoint pos;
+    const int aRight = Point({1, 0}).X;
+    Edit->Painter().PointToPos({aRight + 1, 1}, {0, 0}, pos);
+    EXPECT_EQ(pos, (TPoint{1, 0}));
+    Edit->Painter().PointToPos({left + 8 * unit - 1, 1}, {0, 0}, pos);
+    EXPECT_EQ(pos, (TPoint{8, 0}));
+    Edit->Painter().PointToPos({left + 8 * unit + 1, 1}, {0, 0}, pos);
+    EXPECT_EQ(pos, (TPoint{8, 0}));
+    // The tab paints only its background: no ink between "a" and "b".
+    auto bmp = PaintAll();
+    int ink = 0;
+    for (int y = 0; y < r.Height; ++y)
+        for (int x = aRight + 1; x < left + 8 * unit - 1; ++x)
+            ink += bmp->Pixel(x, y) != ColorToRGB(Edit->Color());
+    EXPECT_EQ(ink, 0);
+    // Sixty tabs wrap into rows that each fit the width, every row a whole number of stops.
+    const auto wide = Rows(2);
+    ASSERT_GT(wide.size(), 1u);
+    for (const TEasyWrapRow& w : wide) {
+        const TEasyRichRow& l = Layout(w);
+        EXPECT_LE(l.Width, Width());
+        if (w.EndChar != MaxInt) {
+            EXPECT_EQ(l.Width % (8 * unit), 0);
+        }
+    }
+}

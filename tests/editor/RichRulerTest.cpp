@@ -323,7 +323,11 @@ TEST(RichRuler, MarginDragInPageLayoutSetsThePageIndents)
     EXPECT_FALSE(h.Options() & rfFixedMargins);
     EXPECT_EQ(h.StartMargin(), e.Edit->GutterWidth() + page.LeftIndent());
     EXPECT_EQ(h.EndMargin(), page.RightIndent());
-    EXPECT_EQ(v.StartMargin(), page.TopIndent());
+    // The vertical ruler's top margin ends where the page's text starts (below the horizontal ruler).
+    EXPECT_EQ(v.StartMargin(), page.TopIndent() + h.Height());
+    TRect text;
+    page.GetPaintRect(true, false, text);
+    EXPECT_EQ(v.MarginEdge(v.Indentations(0)) + h.Height(), text.Top);
     // The vertical ruler stands at the left edge in page layout.
     EXPECT_EQ(e.HostOf(v).DockRect().Left, 0);
     const int oldLeft = page.LeftIndent();
@@ -344,9 +348,14 @@ TEST(RichRuler, MarginDragInPageLayoutSetsThePageIndents)
     v.MouseDown(TMouseButton::mbLeft, {ssLeft}, 13, vEdge);
     v.MouseMove({ssLeft}, 13, vEdge + 16);
     EXPECT_FALSE(e.Host.GuideVertical);
-    EXPECT_EQ(e.Host.GuidePosition, vEdge + 16 + h.Height());
+    // The margin snaps to the pixel unit's grid (8).
+    EXPECT_EQ(e.Host.GuidePosition, v.MarginEdge(v.Indentations(0)) + h.Height());
+    EXPECT_NEAR(e.Host.GuidePosition, vEdge + 16 + h.Height(), 4);
     v.MouseUp(TMouseButton::mbLeft, {}, 13, vEdge + 16);
-    EXPECT_EQ(page.TopIndent(), 24 + 16);
+    EXPECT_NEAR(page.TopIndent(), 24 + 16, 4);
+    // The text starts where the guide line was released.
+    page.GetPaintRect(true, false, text);
+    EXPECT_EQ(v.MarginEdge(v.Indentations(0)) + h.Height(), text.Top);
 }
 
 TEST(RichRuler, RichEditorSlidersFollowTheCaretAndIndentIt)
