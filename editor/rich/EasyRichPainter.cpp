@@ -285,9 +285,12 @@ void TCustomEasyRichEdit::AddWrapRow(int Line, int StartChar, int EndChar)
 void TCustomEasyRichEdit::MeasurePendingRow(const TEasyWrapRow& Row, TEasyRichRow& Layout)
 {
     Layout.Pending = nullptr;
+    // The row's ends are display columns, as the caret's; the runs count characters.
+    const int start = ColumnToChar(Row.Line, Row.StartChar);
+    const int end = Row.EndChar == MaxInt ? MaxInt : ColumnToChar(Row.Line, Row.EndChar);
     const int width = FPainter->Width();
     if (width == Layout.PendingWidth) {
-        LayoutRow(Row.Line, Row.StartChar, Row.EndChar, Layout);
+        LayoutRow(Row.Line, start, end, Layout);
         return;
     }
     struct TRestore {
@@ -296,7 +299,7 @@ void TCustomEasyRichEdit::MeasurePendingRow(const TEasyWrapRow& Row, TEasyRichRo
         ~TRestore() { P.SetWidth(W); }
     } restore{*FPainter, width};
     FPainter->SetWidth(Layout.PendingWidth);
-    LayoutRow(Row.Line, Row.StartChar, Row.EndChar, Layout);
+    LayoutRow(Row.Line, start, end, Layout);
 }
 
 // The same heights as LayoutRow's, without measuring widths: scrolling far through a long text
@@ -311,8 +314,8 @@ int TCustomEasyRichEdit::PendingRowHeight(const TEasyWrapRow& Row, TEasyRichRow&
         return 0;
     const std::string_view text = s.Strings().RawView(line);
     const int len = static_cast<int>(std::min<size_t>(text.size(), INT_MAX));
-    const int from = std::clamp(Row.StartChar, 0, len);
-    const int to = Row.EndChar == MaxInt ? len : std::clamp(Row.EndChar, from, len);
+    const int from = std::clamp(ColumnToChar(line, Row.StartChar), 0, len);
+    const int to = Row.EndChar == MaxInt ? len : std::clamp(ColumnToChar(line, Row.EndChar), from, len);
     const TEasyCharData data = s.Strings().GetCharData(line);
     auto styleAt = [&](int i) { return static_cast<size_t>(i) < data.size() ? data[static_cast<size_t>(i)] : EasyNoFormat; };
     int textAscent = 0, textDescent = 0, pictureHeight = 0;
