@@ -2,10 +2,12 @@
 // recording sink and into a rich editor, written again, with pandoc and LibreOffice as peers.
 #include <benchmark/benchmark.h>
 
+#include <malloc.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <fstream>
@@ -265,16 +267,22 @@ void RtfRead_Import20MB(benchmark::State& State)
     THeadlessHost host(1280, 960);
     TBitmap screen(1280, 960);
     long growth = 0;
+    double heapPerLine = 0;
+    double cpuSeconds = 0;
     for (auto _ : State) {
         State.PauseTiming();
         auto edit = std::make_unique<TEasyRichEdit>();
         edit->SetHost(&host);
         const long before = ResidentKiB();
+        const size_t heapBefore = mallinfo2().uordblks;
+        const std::clock_t cpuBefore = std::clock();
         State.ResumeTiming();
         edit->LoadFromFile(doc.Path);
         edit->Paint(screen.Canvas(), host.ClientRect());
         State.PauseTiming();
+        cpuSeconds += static_cast<double>(std::clock() - cpuBefore) / CLOCKS_PER_SEC;
         growth = std::max(growth, ResidentKiB() - before);
+        heapPerLine = static_cast<double>(mallinfo2().uordblks - heapBefore) / std::max(edit->LineCount(), 1);
         if (EditorText(*edit) != doc.Text)
             State.SkipWithError("the editor's text differs from the generator's");
         edit->SetHost(nullptr);
@@ -282,6 +290,11 @@ void RtfRead_Import20MB(benchmark::State& State)
         State.ResumeTiming();
     }
     State.counters["resident_growth_MB"] = static_cast<double>(growth) / 1024.0;
+    // Heap in use after the load per line: text, formats, paragraphs, rows and tables.
+    State.counters["heap_per_line_B"] = heapPerLine;
+    // Against the targets (2.0 s, 200 MB): at most 1 each.
+    State.counters["cpu_per_target"] = cpuSeconds / static_cast<double>(std::max<int64_t>(State.iterations(), 1)) / 2.0;
+    State.counters["resident_per_target"] = static_cast<double>(growth) / 1024.0 / 200.0;
 }
 BENCHMARK(RtfRead_Import20MB)->Name("RtfRead/Import20MB")->Unit(benchmark::kMillisecond)->Iterations(3);
 

@@ -160,7 +160,11 @@ void TCustomEasyRichEdit::AddImportedText(const std::string& Text, TCustomEasyEd
         InsertObject(Object->Graphic() ? std::string() : (named ? Object->FileName() : std::string()), Object->Graphic(),
                      Object->Name(), Object->Stretch(), Object->Height(), Object->Width());
     } else if (Text == "\r\n") {
+        const int finished = s.Caret().Y;
         s.BreakLine();
+        // A finished line keeps its formats in the line store's smallest form: one value for the
+        // line, or a byte a character.
+        s.Strings().CompactCharData(finished);
         s.SetCaret(0, s.Caret().Y + 1);
     } else if (!Text.empty()) {
         const std::string clean = DropControlCharacters(Text);
@@ -265,6 +269,7 @@ void TCustomEasyRichEdit::ImportFromStream(TStream& Stream, bool Insert, const T
         } pending{*this};
         importer->Import(Stream);
         FlushImportedText();
+        s.Strings().CompactCharData(s.Caret().Y);
     }
     if (!Insert) {
         // A full load leaves no undo history and an unmodified text.

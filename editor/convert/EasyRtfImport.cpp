@@ -14,7 +14,7 @@ namespace pendrel {
 using namespace rtftok;
 
 TEasyRtfImporter::TEasyRtfImporter(const TFont* Font)
-    : TCustomEasyImporterEx(Font), FLines(std::make_unique<TStringList>()), FParser(std::make_unique<TEasyRtfParser>())
+    : TCustomEasyImporterEx(Font), FLines(std::make_unique<TEasyStrings>()), FParser(std::make_unique<TEasyRtfParser>())
 {
     FParser->Strings = FLines.get();
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/buffer/EasyStrings.h"
 #include "editor/convert/EasyConverters.h"
 #include "editor/convert/EasyRtfParser.h"
 
@@ -45,7 +46,8 @@ private:
     void UnreadToken() { FParser->Pos = FParser->TokenStart; }
     int& UcCount() { return FUc.back(); }
 
-    std::unique_ptr<TStringList> FLines;
+    // The document's lines in one block (no allocation per line).
+    std::unique_ptr<TEasyStrings> FLines;
     std::unique_ptr<TEasyRtfParser> FParser;
     std::map<int, TFontEntry> FFonts;
     std::vector<TColor> FColors;

@@ -97,6 +97,10 @@ public:
     // ---- layout ----
     // Lays out characters Start..End-1 of Line (End MaxInt: to the line's end) as one display row.
     void LayoutRow(int Line, int Start, int End, TEasyRichRow& Layout);
+    // Measures a row cut by the wrap but not measured yet (see AddWrapRow), at the width it was cut at.
+    void MeasurePendingRow(const TEasyWrapRow& Row, TEasyRichRow& Layout);
+    // The height such a row will have, found from its formats' metrics alone (kept in Layout.Height).
+    int PendingRowHeight(const TEasyWrapRow& Row, TEasyRichRow& Layout);
     // Where the run starting at Start ends (exclusive, at most End): same style value, an object alone,
     // words apart when justified or when formatting marks show.
     // Misspelt words are marked in the rows (live spell on, with a spell test).

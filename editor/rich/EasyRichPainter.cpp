@@ -50,7 +50,10 @@ int64_t MulDiv64(int64_t A, int64_t B, int64_t C) { return C == 0 ? 0 : A * B / 
 
 TEasyRichRow* TEasyWrapInfoList::RowLayout(const TEasyWrapRow& Row)
 {
-    return dynamic_cast<TEasyRichRow*>(Row.Layout.get());
+    auto* layout = dynamic_cast<TEasyRichRow*>(Row.Layout.get());
+    if (layout && layout->Pending)
+        layout->Pending->MeasurePendingRow(Row, *layout);
+    return layout;
 }
 
 // ---- the rich editor's wrapping ---------------------------------------------------------------
@@ -298,11 +301,94 @@ void TCustomEasyRichEdit::AddWrapRow(int Line, int StartChar, int EndChar)
     row.Line = Line;
     row.StartChar = StartChar;
     row.EndChar = EndChar;
+    // The runs are measured when the row is first painted or asked for (RowLayout): a long text
+    // scrolled to its end measures only the rows shown.
     auto layout = std::make_shared<TEasyRichRow>();
-    // The row's ends are display columns, as the caret's; the runs count characters.
-    LayoutRow(Line, ColumnToChar(Line, StartChar), EndChar == MaxInt ? MaxInt : ColumnToChar(Line, EndChar), *layout);
+    layout->Pending = this;
+    layout->PendingWidth = FPainter->Width();
     row.Layout = std::move(layout);
     FWrapList->Add(row);
+}
+
+void TCustomEasyRichEdit::MeasurePendingRow(const TEasyWrapRow& Row, TEasyRichRow& Layout)
+{
+    Layout.Pending = nullptr;
+    // The row's ends are display columns, as the caret's; the runs count characters.
+    const int start = ColumnToChar(Row.Line, Row.StartChar);
+    const int end = Row.EndChar == MaxInt ? MaxInt : ColumnToChar(Row.Line, Row.EndChar);
+    const int width = FPainter->Width();
+    if (width == Layout.PendingWidth) {
+        LayoutRow(Row.Line, start, end, Layout);
+        return;
+    }
+    struct TRestore {
+        TCustomEasyPainter& P;
+        int W;
+        ~TRestore() { P.SetWidth(W); }
+    } restore{*FPainter, width};
+    FPainter->SetWidth(Layout.PendingWidth);
+    LayoutRow(Row.Line, start, end, Layout);
+}
+
+// The same heights as LayoutRow's, without measuring widths: scrolling far through a long text
+// sums the heights of rows that are never shown.
+int TCustomEasyRichEdit::PendingRowHeight(const TEasyWrapRow& Row, TEasyRichRow& Layout)
+{
+    if (Layout.Height > 0)
+        return Layout.Height;
+    const TCustomEasyRichEditSource& s = RichSource();
+    const int line = Row.Line;
+    if (line < 0 || line >= s.LineCount())
+        return 0;
+    const std::string_view text = s.Strings().RawView(line);
+    const int len = static_cast<int>(std::min<size_t>(text.size(), INT_MAX));
+    const int from = std::clamp(ColumnToChar(line, Row.StartChar), 0, len);
+    const int to = Row.EndChar == MaxInt ? len : std::clamp(ColumnToChar(line, Row.EndChar), from, len);
+    const TEasyCharData data = s.Strings().GetCharData(line);
+    auto styleAt = [&](int i) { return static_cast<size_t>(i) < data.size() ? data[static_cast<size_t>(i)] : EasyNoFormat; };
+    int textAscent = 0, textDescent = 0, pictureHeight = 0;
+    bool hasText = false;
+    for (int i = from; i < to;) {
+        const uint16_t style = styleAt(i);
+        int end = i + 1;
+        if (text[static_cast<size_t>(i)] == EasyObjectChar) {
+            if (const TCustomEasyEditorObject* obj = s.Objects().Items(style)) {
+                pictureHeight = std::max(pictureHeight, std::max(obj->Height(), 1));
+                i = end;
+                continue;
+            }
+        } else {
+            while (end < to && text[static_cast<size_t>(end)] != EasyObjectChar && styleAt(end) == style)
+                ++end;
+        }
+        const TEasyEditorAttributes* e = FontEntry(style);
+        const TEasyFontRecord& info = FontManager().FontInfo(e ? e->DrawFont() : Font());
+        int ascent = info.Metrics[fmAscent];
+        if (e && e->SubSuperScript() != ssNormal) {
+            const TEasyFontRecord& base = FontManager().FontInfo(e->Font());
+            if (e->SubSuperScript() == ssSubscript)
+                ascent -= base.Metrics[fmSubscriptOffset];
+            else
+                ascent += base.Metrics[fmSuperscriptOffset];
+        }
+        hasText = true;
+        textAscent = std::max(textAscent, ascent);
+        textDescent = std::max(textDescent, info.Metrics[fmHeight] - ascent);
+        i = end;
+    }
+    if (!hasText) {
+        if (const TEasyEditorAttributes* e = FontEntry(s.Strings().GetParaIndex2(line))) {
+            const TEasyFontRecord& info = FontManager().FontInfo(e->DrawFont());
+            textAscent = info.Metrics[fmAscent];
+            textDescent = info.Metrics[fmHeight] - textAscent;
+        } else {
+            const int lh = std::max(FPainter->GetLineHeight(), 1);
+            textAscent = std::min(FontManager().FontInfo(Font()).Metrics[fmAscent], lh);
+            textDescent = lh - textAscent;
+        }
+    }
+    Layout.Height = std::max({textAscent + std::max(textDescent, 0), pictureHeight, 1});
+    return Layout.Height;
 }
 
 void TCustomEasyRichEdit::BeforeWrapLine(int Line)
@@ -385,7 +471,10 @@ int TEasyRichPainter::RowHeight(int Row)
         wrap->RequestRows(Row, true);
     if (Row >= wrap->Count())
         return GetLineHeightValue();
-    const TEasyRichRow* layout = TEasyWrapInfoList::RowLayout(wrap->Items(Row));
+    const TEasyWrapRow& r = wrap->Items(Row);
+    if (auto* pending = dynamic_cast<TEasyRichRow*>(r.Layout.get()); pending && pending->Pending)
+        return std::max(pending->Pending->PendingRowHeight(r, *pending), 1);
+    const TEasyRichRow* layout = TEasyWrapInfoList::RowLayout(r);
     return layout ? std::max(layout->Height, 1) : GetLineHeightValue();
 }
 

@@ -38,13 +38,17 @@ public:
     uint16_t EolFormat = 65535;
     bool FirstRow = false;  // the line's first row (numbering is drawn there)
     std::vector<TEasyRichRun> Runs;
+    // A row is measured when it is first looked at: until then the editor that measures it and the
+    // row width it was cut at.
+    TCustomEasyRichEdit* Pending = nullptr;
+    int PendingWidth = 0;
 };
 
 // The wrap map of the rich editor: every row keeps its measured layout.
 class TEasyWrapInfoList : public TEasyWrapList {
 public:
     std::string ClassName() const override { return "TEasyWrapInfoList"; }
-    // The layout of a row, or nullptr.
+    // The layout of a row (measured now if it waits), or nullptr.
     static TEasyRichRow* RowLayout(const TEasyWrapRow& Row);
 };
 

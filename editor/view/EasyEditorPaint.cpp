@@ -1602,11 +1602,15 @@ void TCustomEasyEdit::UpdateLineNumberWidth()
     const int digits = DecimalDigits(std::max<int64_t>(n, 0));
     const int width = SatAdd(SatMul(digits, std::max(FPainter->GetCharWidth(), 1)), FLineNumbers->Indent());
     const bool changed = digits != FLineNumberDigits || width != FLineNumberWidth;
+    const int textLeft = TextLeftOffset();
     FLineNumberDigits = digits;
     FLineNumberWidth = width;
     if (!changed || busy)
         return;
-    RelayoutLines(0, MaxInt, true);
+    // Wrapped rows keep their width when the numbers take no room of the text (hidden, or drawn
+    // on the gutter): a long load does not cut every row twice.
+    if (PageLayout() || TextLeftOffset() != textLeft || !(FWordWrap || IsFormattedText()))
+        RelayoutLines(0, MaxInt, true);
     FBackground->Update();
     FGutter->Background().Update();
     UpdateCaretPos();
