@@ -95,6 +95,7 @@ struct TDcState {
     TColor BkColor = clWhite;
     bool Opaque = true;
     unsigned TextAlign = 0;
+    bool Winding = false;  // polygon fill mode: winding, else alternate
     TGdiObject Pen, Brush, Font;
     double CurX = 0, CurY = 0;
 };
@@ -323,10 +324,22 @@ private:
         ApplyPen();
         if (Closed) {
             ApplyBrush();
-            C.Polygon(P);
+            if (St.Winding)
+                C.PolyPolygon({P}, true);
+            else
+                C.Polygon(P);
         } else {
             C.Polyline(P);
         }
+    }
+    // Outlines filled together by the fill mode, so inner ones make holes.
+    void PolyPolygon(const std::vector<std::vector<TPoint>>& P)
+    {
+        if (P.empty())
+            return;
+        ApplyPen();
+        ApplyBrush();
+        C.PolyPolygon(P, St.Winding);
     }
     void Rectangle(double L, double T, double R, double Bm)
     {
@@ -874,6 +887,7 @@ void TPlayer::WmfRecord(uint16_t F, std::string_view R)
     case 0x0201: if (n >= 2) St.BkColor = color(0); break;
     case 0x0102: if (n >= 1) St.Opaque = p(0) == 2; break;
     case 0x012E: if (n >= 1) St.TextAlign = pu(0); break;
+    case 0x0106: if (n >= 1) St.Winding = pu(0) == 2; break;  // SetPolyFillMode
     case 0x02FA:  // CreatePenIndirect
         if (n >= 5) {
             TGdiObject o;
@@ -959,13 +973,15 @@ void TPlayer::WmfRecord(uint16_t F, std::string_view R)
         if (1 + polys > n)
             break;
         size_t first = 1 + polys;
+        std::vector<std::vector<TPoint>> all;
         for (size_t i = 0; i < polys; ++i) {
             const size_t count = pu(1 + i);
             if (!points(first, count, pts))
                 break;
-            Shape(pts, true);
+            all.push_back(pts);
             first += 2 * count;
         }
+        PolyPolygon(all);
         break;
     }
     case 0x0521: {  // TextOut
@@ -1131,6 +1147,7 @@ bool TPlayer::EmfRecord(uint32_t T, std::string_view R)
     case 25: if (need(12)) St.BkColor = ColorRef(U32(R, 8)); break;
     case 18: if (need(12)) St.Opaque = U32(R, 8) == 2; break;
     case 22: if (need(12)) St.TextAlign = U32(R, 8); break;
+    case 19: if (need(12)) St.Winding = U32(R, 8) == 2; break;  // SetPolyFillMode
     case 38:  // CreatePen
         if (need(28))
             if (TGdiObject* o = object(8)) {
@@ -1285,13 +1302,15 @@ bool TPlayer::EmfRecord(uint32_t T, std::string_view R)
             break;
         size_t at = 32 + static_cast<size_t>(polys) * 4;
         const bool shortPts = T == 91;
+        std::vector<std::vector<TPoint>> all;
         for (uint64_t i = 0; i < polys; ++i) {
             const uint64_t count = U32(R, 32 + static_cast<size_t>(i) * 4);
             if (!points(at, count, shortPts, pts))
                 break;
-            Shape(pts, true);
+            all.push_back(pts);
             at += static_cast<size_t>(count * (shortPts ? 4 : 8));
         }
+        PolyPolygon(all);
         break;
     }
     case 83: case 84: {  // ExtTextOutA / ExtTextOutW

@@ -189,6 +189,20 @@ inline std::string PatternWmf()
     return WmfFile(rec, true);
 }
 
+// 100x80: a blue PolyPolygon of the square 10,10-50,50 and the square 20,20-40,40 inside it, in the alternate
+// fill mode (the inner square is a hole) or the winding one (both run the same way: no hole).
+inline std::string HolesWmf(bool Winding)
+{
+    std::string rec;
+    rec += WmfRecord(0x02FA, {5, 0, 0, 0, 0});
+    rec += WmfRecord(0x012D, {0});
+    rec += WmfBrush(0xFF0000);
+    rec += WmfRecord(0x012D, {1});
+    rec += WmfRecord(0x0106, {Winding ? 2 : 1});
+    rec += WmfRecord(0x0538, {2, 4, 4, 10, 10, 50, 10, 50, 50, 10, 50, 20, 20, 40, 20, 40, 40, 20, 40});
+    return WmfFile(rec, true);
+}
+
 // An EMF record: type, size, 32-bit parameters, then raw bytes.
 inline std::string EmfRecord(uint32_t Type, const std::vector<int64_t>& Params, const std::string& Raw = {})
 {

@@ -173,6 +173,17 @@ TEST(MetafileTest, PatternBrushesFill)
         EXPECT_EQ(ColorToRGB(b->Pixel(p.X, p.Y)) & 0xFFFFFF, p.Color) << p.X << "," << p.Y;
 }
 
+TEST(MetafileTest, PolyPolygonFillModes)
+{
+    for (bool winding : {false, true}) {
+        SCOPED_TRACE(winding);
+        const auto b = Render(*LoadPtr(HolesWmf(winding)), 100, 80);
+        EXPECT_EQ(ColorToRGB(b->Pixel(15, 30)) & 0xFFFFFF, Blue);
+        EXPECT_EQ(ColorToRGB(b->Pixel(30, 30)) & 0xFFFFFF, winding ? Blue : White);
+        EXPECT_EQ(ColorToRGB(b->Pixel(60, 30)) & 0xFFFFFF, White);
+    }
+}
+
 // The ink's bounding box of a played metafile on white.
 TRect InkBox(const TBitmap& B)
 {
