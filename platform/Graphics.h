@@ -206,6 +206,9 @@ public:
     void LineTo(int X, int Y);
     void Polyline(const std::vector<TPoint>& Points);
     void Polygon(const std::vector<TPoint>& Points);
+    // Closed outlines filled as one shape: where they overlap, alternately filled and not (a hole), or with
+    // Winding filled wherever they wind round a point.
+    void PolyPolygon(const std::vector<std::vector<TPoint>>& Polygons, bool Winding);
     // 3k + 1 points: a start point and k cubic segments.
     void PolyBezier(const std::vector<TPoint>& Points);
 

@@ -39,6 +39,13 @@ uint32_t U32(std::string_view B, size_t At)
     return static_cast<uint32_t>(U16(B, At)) | (static_cast<uint32_t>(U16(B, At + 2)) << 16);
 }
 int32_t I32(std::string_view B, size_t At) { return static_cast<int32_t>(U32(B, At)); }
+double F32(std::string_view B, size_t At)
+{
+    const uint32_t v = U32(B, At);
+    float f;
+    std::memcpy(&f, &v, sizeof f);
+    return f;
+}
 void Put16(std::string& B, uint16_t V)
 {
     B += static_cast<char>(V & 0xFF);
@@ -64,18 +71,31 @@ struct TGdiObject {
     TPenStyle PenStyle = TPenStyle::psSolid;
     TBrushStyle BrushStyle = TBrushStyle::bsSolid;
     int FontHeight = 0;       // logical units
+    int Escapement = 0;       // tenths of a degree, counter-clockwise
     bool Bold = false, Italic = false, Underline = false, StrikeOut = false;
     std::string FaceName;
+    // A two-colour pattern brush: set bits paint Color1, clear bits Color0; a mono brush takes the
+    // text and background colours instead.
+    std::shared_ptr<const TBitmap> Pattern;
+    TColor Color0 = clBlack, Color1 = clWhite;
+    bool Mono = false;
 };
+
+// Largest side of a pattern brush played as a pattern; larger ones fill in their average colour.
+constexpr int MaxPatternSide = 256;
 
 struct TDcState {
     double WinOrgX = 0, WinOrgY = 0, WinExtX = 1, WinExtY = 1;
     double VpOrgX = 0, VpOrgY = 0, VpExtX = 1, VpExtY = 1;
+    bool VpExtSet = false;  // WMF: the file has set a viewport extent
+    // World transform (EMF): x' = M11 x + M21 y + Dx, y' = M12 x + M22 y + Dy.
+    double M11 = 1, M12 = 0, M21 = 0, M22 = 1, Dx = 0, Dy = 0;
     int MapMode = 1;
     TColor TextColor = clBlack;
     TColor BkColor = clWhite;
     bool Opaque = true;
     unsigned TextAlign = 0;
+    bool Winding = false;  // polygon fill mode: winding, else alternate
     TGdiObject Pen, Brush, Font;
     double CurX = 0, CurY = 0;
 };
@@ -124,19 +144,35 @@ public:
 
 private:
     // ---- mapping ----
+    // Page space (after the world transform) to device space.
     void DeviceOf(double X, double Y, double& DX, double& DY) const
     {
         if (Wmf) {
-            DX = X;
-            DY = Y;
+            // The host maps the window onto the frame. A viewport the file sets scales and moves the drawing
+            // within it, measured from the viewport in force at the first drawing.
+            if (St.VpExtSet) {
+                DX = (X - St.WinOrgX) * St.VpExtX / St.WinExtX + St.VpOrgX - RefOrgX;
+                DY = (Y - St.WinOrgY) * St.VpExtY / St.WinExtY + St.VpOrgY - RefOrgY;
+            } else {
+                DX = X - St.WinOrgX + St.VpOrgX - RefOrgX;
+                DY = Y - St.WinOrgY + St.VpOrgY - RefOrgY;
+            }
             return;
         }
         switch (St.MapMode) {
         case 7:
-        case 8:
-            DX = (X - St.WinOrgX) * St.VpExtX / St.WinExtX + St.VpOrgX;
-            DY = (Y - St.WinOrgY) * St.VpExtY / St.WinExtY + St.VpOrgY;
+        case 8: {
+            double ex = St.VpExtX / St.WinExtX, ey = St.VpExtY / St.WinExtY;
+            if (St.MapMode == 7) {
+                // Isotropic: the smaller scale both ways, directions kept.
+                const double m = std::min(std::fabs(ex), std::fabs(ey));
+                ex = std::copysign(m, ex);
+                ey = std::copysign(m, ey);
+            }
+            DX = (X - St.WinOrgX) * ex + St.VpOrgX;
+            DY = (Y - St.WinOrgY) * ey + St.VpOrgY;
             return;
+        }
         case 2: case 3: case 4: case 5: case 6: {
             // Metric and English modes: units per millimetre, y growing upwards.
             static const double perMM[] = {0, 0, 10, 100, 100 / 25.4, 1000 / 25.4, 1440 / 25.4};
@@ -151,14 +187,14 @@ private:
             return;
         }
     }
-    // The frame in the space DeviceOf gives (WMF: the window), mapped onto Dest.
+    // The frame in the space DeviceOf gives, mapped onto Dest.
     void FrameOf(double& L, double& T, double& W, double& H) const
     {
         if (Wmf) {
-            L = St.WinOrgX;
-            T = St.WinOrgY;
-            W = St.WinExtX;
-            H = St.WinExtY;
+            L = 0;
+            T = 0;
+            W = St.VpExtSet && RefExtSet ? RefExtX : St.WinExtX;
+            H = St.VpExtSet && RefExtSet ? RefExtY : St.WinExtY;
         } else {
             L = FrameL;
             T = FrameT;
@@ -166,27 +202,68 @@ private:
             H = FrameH;
         }
     }
+    // A WMF's first drawing fixes the viewport its later viewport changes are measured from.
+    void Drawing()
+    {
+        if (!Wmf)
+            return;
+        if (!RefOrgSet) {
+            RefOrgX = St.VpOrgX;
+            RefOrgY = St.VpOrgY;
+            RefOrgSet = true;
+        }
+        if (St.VpExtSet && !RefExtSet) {
+            RefExtX = St.VpExtX;
+            RefExtY = St.VpExtY;
+            RefExtSet = true;
+        }
+    }
+    void MapF(double X, double Y, double& PX, double& PY) const
+    {
+        double wx = X, wy = Y;
+        if (!Wmf) {
+            wx = St.M11 * X + St.M21 * Y + St.Dx;
+            wy = St.M12 * X + St.M22 * Y + St.Dy;
+        }
+        double dx, dy, l, t, w, h;
+        DeviceOf(wx, wy, dx, dy);
+        FrameOf(l, t, w, h);
+        PX = Dest.Left + (dx - l) * Dest.Width() / w;
+        PY = Dest.Top + (dy - t) * Dest.Height() / h;
+        PX = std::isfinite(PX) ? std::clamp(PX, -MaxCoord, MaxCoord) : 0;
+        PY = std::isfinite(PY) ? std::clamp(PY, -MaxCoord, MaxCoord) : 0;
+    }
     TPoint Map(double X, double Y) const
     {
-        double dx, dy, l, t, w, h;
-        DeviceOf(X, Y, dx, dy);
-        FrameOf(l, t, w, h);
-        const double px = Dest.Left + (dx - l) * Dest.Width() / w;
-        const double py = Dest.Top + (dy - t) * Dest.Height() / h;
-        return {static_cast<int>(std::lround(std::clamp(px, -MaxCoord, MaxCoord))),
-                static_cast<int>(std::lround(std::clamp(py, -MaxCoord, MaxCoord)))};
+        double px, py;
+        MapF(X, Y, px, py);
+        return {static_cast<int>(std::lround(px)), static_cast<int>(std::lround(py))};
     }
     // Pixels per logical unit along x and y (absolute).
     double ScaleX() const
     {
-        const TPoint a = Map(0, 0), b = Map(1000, 0);
-        return std::fabs(static_cast<double>(b.X - a.X)) / 1000;
+        double ax, ay, bx, by;
+        MapF(0, 0, ax, ay);
+        MapF(1000, 0, bx, by);
+        return std::hypot(bx - ax, by - ay) / 1000;
     }
     double ScaleY() const
     {
-        const TPoint a = Map(0, 0), b = Map(0, 1000);
-        return std::fabs(static_cast<double>(b.Y - a.Y)) / 1000;
+        double ax, ay, bx, by;
+        MapF(0, 0, ax, ay);
+        MapF(0, 1000, bx, by);
+        return std::hypot(bx - ax, by - ay) / 1000;
     }
+    // True when logical x and y keep the device's turning sense (no mirror).
+    bool SameSense() const
+    {
+        double ax, ay, bx, by, cx, cy;
+        MapF(0, 0, ax, ay);
+        MapF(1000, 0, bx, by);
+        MapF(0, 1000, cx, cy);
+        return (bx - ax) * (cy - ay) - (by - ay) * (cx - ax) >= 0;
+    }
+    bool Rotated() const { return !Wmf && (St.M12 != 0 || St.M21 != 0); }
     TRect MapRect(double L, double T, double R, double Bm) const
     {
         TPoint a = Map(L, T), b = Map(R, Bm);
@@ -204,8 +281,14 @@ private:
     {
         C.Brush().SetColor(St.Brush.Color);
         C.Brush().SetStyle(St.Brush.BrushStyle);
+        C.Brush().SetBitmap(St.Brush.Pattern.get());
         C.SetTextColor(St.TextColor);
         C.SetBkColor(St.BkColor);
+        if (St.Brush.Pattern && !St.Brush.Mono) {
+            // The canvas paints a pattern's clear bits in the text colour and set bits in the background colour.
+            C.SetTextColor(St.Brush.Color0);
+            C.SetBkColor(St.Brush.Color1);
+        }
     }
     void ApplyFont()
     {
@@ -224,6 +307,11 @@ private:
         if (St.Font.StrikeOut)
             s.Include(fsStrikeOut);
         f.SetStyle(s);
+        // The escapement, plus the turn of the world transform, in tenths of a degree.
+        double angle = St.Font.Escapement;
+        if (Rotated())
+            angle += std::atan2(-St.M12, St.M11) * 1800 / M_PI;
+        f.SetOrientation(static_cast<int>(std::lround(std::fmod(angle, 3600))));
         f.SetColor(St.TextColor);
         C.SetTextColor(St.TextColor);
         C.SetBkColor(St.BkColor);
@@ -236,31 +324,145 @@ private:
         ApplyPen();
         if (Closed) {
             ApplyBrush();
-            C.Polygon(P);
+            if (St.Winding)
+                C.PolyPolygon({P}, true);
+            else
+                C.Polygon(P);
         } else {
             C.Polyline(P);
         }
     }
+    // Outlines filled together by the fill mode, so inner ones make holes.
+    void PolyPolygon(const std::vector<std::vector<TPoint>>& P)
+    {
+        if (P.empty())
+            return;
+        ApplyPen();
+        ApplyBrush();
+        C.PolyPolygon(P, St.Winding);
+    }
     void Rectangle(double L, double T, double R, double Bm)
     {
+        if (Rotated()) {
+            Shape({Map(L, T), Map(R, T), Map(R, Bm), Map(L, Bm)}, true);
+            return;
+        }
         ApplyPen();
         ApplyBrush();
         C.Rectangle(MapRect(L, T, R, Bm));
     }
+    // Points along the ellipse in the box (logical units) from parameter angle A0 by Sweep radians.
+    void EllipsePoints(double L, double T, double R, double Bm, double A0, double Sweep, std::vector<TPoint>& Out) const
+    {
+        const double cx = (L + R) / 2, cy = (T + Bm) / 2, rx = std::fabs(R - L) / 2, ry = std::fabs(Bm - T) / 2;
+        const double size = (rx * ScaleX() + ry * ScaleY()) / 2;
+        const double wanted = size * std::fabs(Sweep) / (2 * M_PI);
+        const int n = std::isfinite(wanted) ? static_cast<int>(std::clamp(wanted, 16.0, 256.0)) : 16;
+        for (int i = 0; i <= n; ++i) {
+            const double a = A0 + Sweep * i / n;
+            Out.push_back(Map(cx + rx * std::cos(a), cy + ry * std::sin(a)));
+        }
+    }
     void Ellipse(double L, double T, double R, double Bm)
     {
-        const TRect r = MapRect(L, T, R, Bm);
-        const double cx = (r.Left + r.Right) / 2.0, cy = (r.Top + r.Bottom) / 2.0;
-        const double rx = r.Width() / 2.0, ry = r.Height() / 2.0;
-        const int n = std::clamp(static_cast<int>((rx + ry) / 2), 16, 256);
         std::vector<TPoint> p;
-        p.reserve(static_cast<size_t>(n));
-        for (int i = 0; i < n; ++i) {
-            const double a = 2 * M_PI * i / n;
-            p.push_back({static_cast<int>(std::lround(cx + rx * std::cos(a))),
-                         static_cast<int>(std::lround(cy + ry * std::sin(a)))});
-        }
+        EllipsePoints(L, T, R, Bm, 0, 2 * M_PI, p);
+        p.pop_back();
         Shape(p, true);
+    }
+    enum class TArcKind { akNone, akArc, akChord, akPie };
+    // An arc of the ellipse in the box from the radial through (XS, YS) to the one through (XE, YE),
+    // counter-clockwise as seen; the same radial twice is the whole ellipse. Returns the arc's points.
+    std::vector<TPoint> Arc(double L, double T, double R, double Bm, double XS, double YS, double XE, double YE,
+                            TArcKind Kind, double* EndX = nullptr, double* EndY = nullptr)
+    {
+        const double cx = (L + R) / 2, cy = (T + Bm) / 2, rx = std::fabs(R - L) / 2, ry = std::fabs(Bm - T) / 2;
+        std::vector<TPoint> p;
+        if (rx == 0 || ry == 0)
+            return p;
+        const double a0 = std::atan2((YS - cy) / ry, (XS - cx) / rx);
+        const double a1 = std::atan2((YE - cy) / ry, (XE - cx) / rx);
+        // On a y-down device counter-clockwise is a falling angle; a mirrored mapping turns it round.
+        const bool falling = SameSense();
+        double sweep = falling ? a0 - a1 : a1 - a0;
+        while (sweep <= 1e-9)
+            sweep += 2 * M_PI;
+        EllipsePoints(L, T, R, Bm, a0, falling ? -sweep : sweep, p);
+        if (EndX && EndY) {
+            *EndX = cx + rx * std::cos(a0 + (falling ? -sweep : sweep));
+            *EndY = cy + ry * std::sin(a0 + (falling ? -sweep : sweep));
+        }
+        switch (Kind) {
+        case TArcKind::akNone: break;
+        case TArcKind::akArc: Shape(p, false); break;
+        case TArcKind::akChord: Shape(p, true); break;
+        case TArcKind::akPie:
+            p.push_back(Map(cx, cy));
+            Shape(p, true);
+            p.pop_back();
+            break;
+        }
+        return p;
+    }
+    void RoundRect(double L, double T, double R, double Bm, double W, double H)
+    {
+        if (L > R)
+            std::swap(L, R);
+        if (T > Bm)
+            std::swap(T, Bm);
+        const double rx = std::min(std::fabs(W) / 2, (R - L) / 2), ry = std::min(std::fabs(H) / 2, (Bm - T) / 2);
+        if (rx <= 0 || ry <= 0) {
+            Rectangle(L, T, R, Bm);
+            return;
+        }
+        // Four quarter ellipses, clockwise on a y-down page from the top right.
+        std::vector<TPoint> p;
+        EllipsePoints(R - 2 * rx, T, R, T + 2 * ry, -M_PI / 2, M_PI / 2, p);
+        EllipsePoints(R - 2 * rx, Bm - 2 * ry, R, Bm, 0, M_PI / 2, p);
+        EllipsePoints(L, Bm - 2 * ry, L + 2 * rx, Bm, M_PI / 2, M_PI / 2, p);
+        EllipsePoints(L, T, L + 2 * rx, T + 2 * ry, M_PI, M_PI / 2, p);
+        Shape(p, true);
+    }
+    // Cubic Bézier segments from P[0] through 3k more points, as a polyline appended to Out.
+    static void FlattenBezier(const std::vector<TPoint>& P, std::vector<TPoint>& Out)
+    {
+        if (P.empty())
+            return;
+        Out.push_back(P[0]);
+        for (size_t i = 1; i + 2 < P.size(); i += 3) {
+            const TPoint a = P[i - 1], b = P[i], c = P[i + 1], d = P[i + 2];
+            const double len = std::hypot(b.X - a.X, b.Y - a.Y) + std::hypot(c.X - b.X, c.Y - b.Y) +
+                               std::hypot(d.X - c.X, d.Y - c.Y);
+            // Long point lists are drawn through their points, so the output stays near the input's size.
+            const int n = P.size() > 4096 ? 1 : static_cast<int>(std::clamp(len / 4, 1.0, 64.0));
+            for (int k = 1; k <= n; ++k) {
+                const double t = static_cast<double>(k) / n, u = 1 - t;
+                const double x = u * u * u * a.X + 3 * u * u * t * b.X + 3 * u * t * t * c.X + t * t * t * d.X;
+                const double y = u * u * u * a.Y + 3 * u * u * t * b.Y + 3 * u * t * t * c.Y + t * t * t * d.Y;
+                Out.push_back({static_cast<int>(std::lround(x)), static_cast<int>(std::lround(y))});
+            }
+        }
+    }
+    // Fills a logical rectangle for a blit without a source; false for raster operations not played.
+    bool PatternBlt(uint32_t Rop, double X, double Y, double W, double H)
+    {
+        ApplyBrush();
+        switch (Rop) {
+        case 0x00F00021u: break;  // PATCOPY: the brush
+        case 0x00000042u:         // BLACKNESS
+        case 0x00FF0062u:         // WHITENESS
+            C.Brush().SetColor(Rop == 0x42u ? clBlack : clWhite);
+            C.Brush().SetStyle(TBrushStyle::bsSolid);
+            break;
+        default: return false;
+        }
+        if (Rotated()) {
+            C.Pen().SetStyle(TPenStyle::psClear);
+            C.Polygon({Map(X, Y), Map(X + W, Y), Map(X + W, Y + H), Map(X, Y + H)});
+        } else {
+            C.FillRect(MapRect(X, Y, X + W, Y + H));
+        }
+        return true;
     }
     void LineTo(double X, double Y)
     {
@@ -289,10 +491,24 @@ private:
                 adv.push_back(static_cast<int>(std::lround(std::clamp(d * sx, -MaxCoord, MaxCoord))));
         }
         C.ExtTextOut(p.X, p.Y, Options & (ETO_OPAQUE | ETO_CLIPPED), Clip, S, adv.empty() ? nullptr : adv.data());
+        if (St.TextAlign & 1) {
+            // The current position moves on by the text's advance.
+            double advance = 0;
+            if (Dx.size() == S.size())
+                for (double d : Dx)
+                    advance += d;
+            else if (const double sx = ScaleX(); sx > 0)
+                advance = C.TextWidth(S) / sx;
+            St.CurX = std::clamp(St.CurX + advance, -MaxCoord * 1024, MaxCoord * 1024);
+        }
     }
     // Draws a packed DIB's source rectangle into the destination rectangle (logical units).
     void Dib(std::string_view Info, std::string_view Bits, int64_t SrcX, int64_t SrcY, int64_t SrcW, int64_t SrcH,
              bool BottomUpOrigin, double DX, double DY, double DW, double DH);
+    // A brush from a packed DIB (Mono: its colours are the text and background colours at drawing time).
+    TGdiObject PatternBrush(std::string_view Info, std::string_view Bits, bool Mono);
+    // A brush from a WMF device-dependent bitmap header and bits (one bit per pixel only).
+    TGdiObject Bitmap16Brush(std::string_view B);
     void Save()
     {
         if (Saved.size() < MaxSavedStates)
@@ -346,6 +562,55 @@ private:
         Select(o);
     }
 
+    // Extent = Extent * Num / Denom; zero denominators and degenerate results are ignored.
+    static void ScaleExtent(double& X, double& Y, double XNum, double XDenom, double YNum, double YDenom)
+    {
+        if (XDenom == 0 || YDenom == 0)
+            return;
+        const double x = X * XNum / XDenom, y = Y * YNum / YDenom;
+        const auto usable = [](double V) { return std::isfinite(V) && std::fabs(V) >= 1e-6 && std::fabs(V) <= 1e9; };
+        if (!usable(x) || !usable(y))
+            return;
+        X = x;
+        Y = y;
+    }
+    // The world transform: set (Mode 4), reset (1), or combined with the current one before (2) or after (3).
+    void Transform(int Mode, const double* M)
+    {
+        TDcState& s = St;
+        if (Mode == 1) {
+            s.M11 = s.M22 = 1;
+            s.M12 = s.M21 = s.Dx = s.Dy = 0;
+            return;
+        }
+        for (int i = 0; i < 6; ++i)
+            if (!std::isfinite(M[i]) || std::fabs(M[i]) > 1e9)
+                return;
+        const double a[6] = {s.M11, s.M12, s.M21, s.M22, s.Dx, s.Dy};
+        const auto product = [&](const double* X, const double* Y) {
+            // Apply X first, then Y.
+            s.M11 = X[0] * Y[0] + X[1] * Y[2];
+            s.M12 = X[0] * Y[1] + X[1] * Y[3];
+            s.M21 = X[2] * Y[0] + X[3] * Y[2];
+            s.M22 = X[2] * Y[1] + X[3] * Y[3];
+            s.Dx = X[4] * Y[0] + X[5] * Y[2] + Y[4];
+            s.Dy = X[4] * Y[1] + X[5] * Y[3] + Y[5];
+        };
+        switch (Mode) {
+        case 2: product(M, a); break;
+        case 3: product(a, M); break;
+        case 4:
+            s.M11 = M[0];
+            s.M12 = M[1];
+            s.M21 = M[2];
+            s.M22 = M[3];
+            s.Dx = M[4];
+            s.Dy = M[5];
+            break;
+        default: break;
+        }
+    }
+
     bool EmfRecord(uint32_t Type, std::string_view R);
     void WmfRecord(uint16_t Function, std::string_view R);
 
@@ -357,6 +622,9 @@ private:
     bool Wmf = false;
     double FrameL = 0, FrameT = 0, FrameW = 1, FrameH = 1;
     double PixPerMMX = 96 / 25.4, PixPerMMY = 96 / 25.4;
+    // WMF: the viewport at the first drawing.
+    double RefOrgX = 0, RefOrgY = 0, RefExtX = 1, RefExtY = 1;
+    bool RefOrgSet = false, RefExtSet = false;
     int64_t PixelsLeft = MaxPlayedPixels;
 };
 
@@ -404,6 +672,96 @@ void TPlayer::Dib(std::string_view Info, std::string_view Bits, int64_t SrcX, in
     if (src.IsEmpty() || dst.IsEmpty())
         return;
     C.CopyRect(dst, bmp, src);
+}
+
+TGdiObject TPlayer::PatternBrush(std::string_view Info, std::string_view Bits, bool Mono)
+{
+    TGdiObject o;
+    o.Kind = TObjKind::okBrush;
+    o.Color = clBlack;
+    if (Info.size() < 40 || U32(Info, 0) < 40 || U32(Info, 0) > Info.size())
+        return o;
+    const int64_t w = I32(Info, 4), h = I32(Info, 8), ah = h < 0 ? -h : h;
+    const uint32_t bitCount = U16(Info, 14), compression = U32(Info, 16);
+    if (w <= 0 || ah <= 0 || w > MaxPictureSide || ah > MaxPictureSide || w * ah > PixelsLeft)
+        return o;
+    if (bitCount == 1 && compression == 0 && w <= MaxPatternSide && ah <= MaxPatternSide) {
+        const int64_t stride = ((w + 31) / 32) * 4;
+        if (static_cast<int64_t>(Bits.size()) < stride * ah)
+            return o;
+        // The two colours from the colour table (blue, green, red, reserved).
+        const size_t table = U32(Info, 0);
+        if (!Mono && table + 8 <= Info.size()) {
+            const auto entry = [&](size_t I) {
+                return static_cast<TColor>(static_cast<uint8_t>(Info[table + 4 * I + 2]) |
+                                           (static_cast<uint8_t>(Info[table + 4 * I + 1]) << 8) |
+                                           (static_cast<uint8_t>(Info[table + 4 * I]) << 16));
+            };
+            o.Color0 = entry(0);
+            o.Color1 = entry(1);
+        }
+        auto pattern = std::make_shared<TBitmap>(static_cast<int>(w), static_cast<int>(ah));
+        for (int64_t y = 0; y < ah; ++y) {
+            const int64_t row = h > 0 ? ah - 1 - y : y;  // bottom-up unless the height is negative
+            for (int64_t x = 0; x < w; ++x) {
+                const bool bit = (static_cast<uint8_t>(Bits[static_cast<size_t>(row * stride + x / 8)]) >> (7 - x % 8)) & 1;
+                pattern->SetPixel(static_cast<int>(x), static_cast<int>(y), bit ? clWhite : clBlack);
+            }
+        }
+        PixelsLeft -= w * ah;
+        o.Pattern = std::move(pattern);
+        o.Mono = Mono;
+        o.Color = o.Color0;
+        return o;
+    }
+    // Other patterns fill in their average colour.
+    std::string file;
+    TBitmap bmp;
+    if (!BitmapFileFromDib(Info, Bits, file))
+        return o;
+    try {
+        DecodePicture(file, bmp);
+    } catch (const std::exception&) {
+        return o;
+    }
+    PixelsLeft -= w * ah;
+    int64_t r = 0, g = 0, b = 0, n = 0;
+    const int stepX = std::max(1, bmp.Width() / 64), stepY = std::max(1, bmp.Height() / 64);
+    for (int y = 0; y < bmp.Height(); y += stepY)
+        for (int x = 0; x < bmp.Width(); x += stepX) {
+            const uint32_t c = static_cast<uint32_t>(ColorToRGB(bmp.Pixel(x, y)));
+            r += c & 0xFF;
+            g += (c >> 8) & 0xFF;
+            b += (c >> 16) & 0xFF;
+            ++n;
+        }
+    if (n > 0)
+        o.Color = static_cast<TColor>((r / n) | ((g / n) << 8) | ((b / n) << 16));
+    return o;
+}
+
+TGdiObject TPlayer::Bitmap16Brush(std::string_view B)
+{
+    // Type, width, height, bytes per row, planes (byte), bits per pixel (byte), then the rows top-down.
+    TGdiObject o;
+    o.Kind = TObjKind::okBrush;
+    o.Color = clBlack;
+    if (B.size() < 10)
+        return o;
+    const int w = I16(B, 2), h = I16(B, 4), stride = I16(B, 6);
+    const int planes = static_cast<uint8_t>(B[8]), bits = static_cast<uint8_t>(B[9]);
+    if (planes != 1 || bits != 1 || w <= 0 || h <= 0 || w > MaxPatternSide || h > MaxPatternSide ||
+        stride < (w + 7) / 8 || static_cast<int64_t>(B.size()) - 10 < int64_t{stride} * h)
+        return o;
+    auto pattern = std::make_shared<TBitmap>(w, h);
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const bool bit = (static_cast<uint8_t>(B[10 + static_cast<size_t>(y) * stride + x / 8]) >> (7 - x % 8)) & 1;
+            pattern->SetPixel(x, y, bit ? clWhite : clBlack);
+        }
+    o.Pattern = std::move(pattern);
+    o.Mono = true;
+    return o;
 }
 
 // ---- Windows metafile records ---------------------------------------------------------------------
@@ -482,6 +840,14 @@ void TPlayer::WmfRecord(uint16_t F, std::string_view R)
     std::vector<TPoint> pts;
     std::string_view info, bits;
     switch (F) {
+    case 0x0213: case 0x041B: case 0x0418: case 0x061C: case 0x0817: case 0x0830: case 0x081A: case 0x061D:
+    case 0x0324: case 0x0325: case 0x0538: case 0x0521: case 0x0A32: case 0x0F43: case 0x0B41: case 0x0940:
+    case 0x0D33:
+        Drawing();
+        break;
+    default: break;
+    }
+    switch (F) {
     case 0x020B: if (n >= 2) { St.WinOrgY = p(0); St.WinOrgX = p(1); } break;
     case 0x020C:
         if (n >= 2 && p(0) != 0 && p(1) != 0) {
@@ -490,7 +856,30 @@ void TPlayer::WmfRecord(uint16_t F, std::string_view R)
         }
         break;
     case 0x020D: if (n >= 2) { St.VpOrgY = p(0); St.VpOrgX = p(1); } break;
-    case 0x020E: if (n >= 2 && p(0) != 0 && p(1) != 0) { St.VpExtY = p(0); St.VpExtX = p(1); } break;
+    case 0x020E:
+        if (n >= 2 && p(0) != 0 && p(1) != 0) {
+            St.VpExtY = p(0);
+            St.VpExtX = p(1);
+            St.VpExtSet = true;
+        }
+        break;
+    case 0x020F: if (n >= 2) { St.WinOrgY += p(0); St.WinOrgX += p(1); } break;  // OffsetWindowOrg
+    case 0x0211: if (n >= 2) { St.VpOrgY += p(0); St.VpOrgX += p(1); } break;    // OffsetViewportOrg
+    case 0x0410:  // ScaleWindowExt: yDenom, yNum, xDenom, xNum
+        if (n >= 4)
+            ScaleExtent(St.WinExtX, St.WinExtY, p(3), p(2), p(1), p(0));
+        break;
+    case 0x0412:  // ScaleViewportExt
+        if (n >= 4) {
+            if (!St.VpExtSet) {
+                // Until the file sets one, the viewport is the window's size.
+                St.VpExtX = St.WinExtX;
+                St.VpExtY = St.WinExtY;
+                St.VpExtSet = true;
+            }
+            ScaleExtent(St.VpExtX, St.VpExtY, p(3), p(2), p(1), p(0));
+        }
+        break;
     case 0x0103: if (n >= 1) St.MapMode = p(0); break;
     case 0x001E: Save(); break;
     case 0x0127: if (n >= 1) Restore(p(0)); break;
@@ -498,6 +887,7 @@ void TPlayer::WmfRecord(uint16_t F, std::string_view R)
     case 0x0201: if (n >= 2) St.BkColor = color(0); break;
     case 0x0102: if (n >= 1) St.Opaque = p(0) == 2; break;
     case 0x012E: if (n >= 1) St.TextAlign = pu(0); break;
+    case 0x0106: if (n >= 1) St.Winding = pu(0) == 2; break;  // SetPolyFillMode
     case 0x02FA:  // CreatePenIndirect
         if (n >= 5) {
             TGdiObject o;
@@ -526,6 +916,7 @@ void TPlayer::WmfRecord(uint16_t F, std::string_view R)
             TGdiObject o;
             o.Kind = TObjKind::okFont;
             o.FontHeight = p(0);
+            o.Escapement = p(2);
             o.Bold = p(4) >= 600;
             o.Italic = R[6 + 10] != 0;
             o.Underline = R[6 + 11] != 0;
@@ -537,7 +928,15 @@ void TPlayer::WmfRecord(uint16_t F, std::string_view R)
             add(TGdiObject());
         }
         break;
-    case 0x00F7: case 0x01F9: case 0x0142: case 0x06FF:  // palette, pattern brushes, region: a slot each
+    case 0x0142:  // DIBCreatePatternBrush: style, colour usage, then a DIB (or, for style 3, a bitmap)
+        if (n >= 2 && pu(0) == 3)
+            add(Bitmap16Brush(R.substr(10)));
+        else if (n >= 2 && dib(10, info, bits))
+            add(PatternBrush(info, bits, pu(1) != 0));
+        else
+            add(TGdiObject());
+        break;
+    case 0x00F7: case 0x01F9: case 0x06FF:  // palette, old pattern brush, region: a slot each
         add(TGdiObject());
         break;
     case 0x012D:
@@ -552,7 +951,16 @@ void TPlayer::WmfRecord(uint16_t F, std::string_view R)
     case 0x0213: if (n >= 2) LineTo(p(1), p(0)); break;
     case 0x041B: if (n >= 4) Rectangle(p(3), p(2), p(1), p(0)); break;
     case 0x0418: if (n >= 4) Ellipse(p(3), p(2), p(1), p(0)); break;
-    case 0x061C: if (n >= 6) Rectangle(p(5), p(4), p(3), p(2)); break;
+    case 0x061C: if (n >= 6) RoundRect(p(5), p(4), p(3), p(2), p(1), p(0)); break;
+    case 0x0817: case 0x0830: case 0x081A:  // Arc, Chord, Pie: yEnd, xEnd, yStart, xStart, bottom, right, top, left
+        if (n >= 8)
+            Arc(p(7), p(6), p(5), p(4), p(3), p(2), p(1), p(0),
+                F == 0x0817 ? TArcKind::akArc : F == 0x0830 ? TArcKind::akChord : TArcKind::akPie);
+        break;
+    case 0x061D:  // PatBlt: rop, height, width, y, x
+        if (n >= 6)
+            PatternBlt(U32(R, 6), p(5), p(4), p(3), p(2));
+        break;
     case 0x0324:
     case 0x0325:
         if (n >= 1 && points(1, pu(0), pts))
@@ -565,13 +973,15 @@ void TPlayer::WmfRecord(uint16_t F, std::string_view R)
         if (1 + polys > n)
             break;
         size_t first = 1 + polys;
+        std::vector<std::vector<TPoint>> all;
         for (size_t i = 0; i < polys; ++i) {
             const size_t count = pu(1 + i);
             if (!points(first, count, pts))
                 break;
-            Shape(pts, true);
+            all.push_back(pts);
             first += 2 * count;
         }
+        PolyPolygon(all);
         break;
     }
     case 0x0521: {  // TextOut
@@ -618,11 +1028,15 @@ void TPlayer::WmfRecord(uint16_t F, std::string_view R)
             Dib(info, bits, p(6), p(5), p(4), p(3), true, p(10), p(9), p(8), p(7));
         break;
     case 0x0B41:  // DIBStretchBlt: rop, srcH, srcW, srcY, srcX, destH, destW, destY, destX, DIB
-        if (n >= 10 && dib(6 + 20, info, bits))
+        if (n == 11)  // no bitmap: rop, srcH, srcW, srcY, srcX, reserved, destH, destW, destY, destX
+            PatternBlt(U32(R, 6), p(10), p(9), p(8), p(7));
+        else if (n >= 10 && dib(6 + 20, info, bits))
             Dib(info, bits, p(5), p(4), p(3), p(2), false, p(9), p(8), p(7), p(6));
         break;
     case 0x0940:  // DIBBitBlt: rop, srcY, srcX, height, width, destY, destX, DIB
-        if (n >= 8 && dib(6 + 16, info, bits))
+        if (n == 9)  // no bitmap: rop, srcY, srcX, reserved, height, width, destY, destX
+            PatternBlt(U32(R, 6), p(8), p(7), p(6), p(5));
+        else if (n >= 8 && dib(6 + 16, info, bits))
             Dib(info, bits, p(3), p(2), p(5), p(4), false, p(7), p(6), p(5), p(4));
         break;
     case 0x0D33:  // SetDIBitsToDevice: usage, scans, start, srcY, srcX, height, width, destY, destX, DIB
@@ -715,6 +1129,17 @@ bool TPlayer::EmfRecord(uint32_t T, std::string_view R)
     case 10: if (need(16)) { St.WinOrgX = i32(8); St.WinOrgY = i32(12); } break;
     case 11: if (need(16) && I32(R, 8) != 0 && I32(R, 12) != 0) { St.VpExtX = i32(8); St.VpExtY = i32(12); } break;
     case 12: if (need(16)) { St.VpOrgX = i32(8); St.VpOrgY = i32(12); } break;
+    case 31: if (need(24)) ScaleExtent(St.VpExtX, St.VpExtY, i32(8), i32(12), i32(16), i32(20)); break;
+    case 32: if (need(24)) ScaleExtent(St.WinExtX, St.WinExtY, i32(8), i32(12), i32(16), i32(20)); break;
+    case 35: case 36: {  // SetWorldTransform, ModifyWorldTransform: six floats, then the mode
+        if (!need(T == 35 ? 32 : 36))
+            break;
+        double m[6];
+        for (int i = 0; i < 6; ++i)
+            m[i] = F32(R, 8 + 4 * static_cast<size_t>(i));
+        Transform(T == 35 ? 4 : I32(R, 32), m);
+        break;
+    }
     case 17: if (need(12)) St.MapMode = I32(R, 8); break;
     case 33: Save(); break;
     case 34: if (need(12)) Restore(I32(R, 8)); break;
@@ -722,6 +1147,7 @@ bool TPlayer::EmfRecord(uint32_t T, std::string_view R)
     case 25: if (need(12)) St.BkColor = ColorRef(U32(R, 8)); break;
     case 18: if (need(12)) St.Opaque = U32(R, 8) == 2; break;
     case 22: if (need(12)) St.TextAlign = U32(R, 8); break;
+    case 19: if (need(12)) St.Winding = U32(R, 8) == 2; break;  // SetPolyFillMode
     case 38:  // CreatePen
         if (need(28))
             if (TGdiObject* o = object(8)) {
@@ -737,7 +1163,7 @@ bool TPlayer::EmfRecord(uint32_t T, std::string_view R)
             if (TGdiObject* o = object(8)) {
                 *o = TGdiObject();
                 o->Kind = TObjKind::okPen;
-                o->PenStyle = PenStyleOf(U32(R, 28));
+                o->PenStyle = U32(R, 36) == 1 ? TPenStyle::psClear : PenStyleOf(U32(R, 28));  // BS_NULL
                 o->Width = Magnitude(I32(R, 32));
                 o->Color = ColorRef(U32(R, 40));
             }
@@ -757,6 +1183,7 @@ bool TPlayer::EmfRecord(uint32_t T, std::string_view R)
                 *o = TGdiObject();
                 o->Kind = TObjKind::okFont;
                 o->FontHeight = std::clamp(I32(R, 12), -(1 << 20), 1 << 20);
+                o->Escapement = static_cast<int>(I32(R, 20) % 3600);
                 o->Bold = I32(R, 28) >= 600;
                 o->Italic = R[32] != 0;
                 o->Underline = R[33] != 0;
@@ -769,7 +1196,17 @@ bool TPlayer::EmfRecord(uint32_t T, std::string_view R)
                 }
             }
         break;
-    case 93: case 94: case 48: case 49:  // pattern brushes, palette: a slot each
+    case 93: case 94:  // CreateMonoBrush, CreateDIBPatternBrushPt: ih, usage, DIB offsets and sizes
+        if (need(12))
+            if (TGdiObject* o = object(8)) {
+                *o = TGdiObject();
+                o->Kind = TObjKind::okBrush;
+                o->Color = clBlack;
+                if (need(32) && dib(16, 20, 24, 28, info, bits))
+                    *o = PatternBrush(info, bits, T == 93 || U32(R, 12) != 0);
+            }
+        break;
+    case 49:  // CreatePalette: a slot
         if (need(12))
             if (TGdiObject* o = object(8)) {
                 *o = TGdiObject();
@@ -793,15 +1230,68 @@ bool TPlayer::EmfRecord(uint32_t T, std::string_view R)
     case 27: if (need(16)) { St.CurX = i32(8); St.CurY = i32(12); } break;
     case 54: if (need(16)) LineTo(i32(8), i32(12)); break;
     case 43: if (need(24)) Rectangle(i32(8), i32(12), i32(16), i32(20)); break;
-    case 44: if (need(24)) Rectangle(i32(8), i32(12), i32(16), i32(20)); break;
+    case 44: if (need(32)) RoundRect(i32(8), i32(12), i32(16), i32(20), i32(24), i32(28)); break;
+    case 45: case 46: case 47: case 55:  // Arc, Chord, Pie, ArcTo: box, start radial, end radial
+        if (need(40)) {
+            if (T == 55) {
+                // ArcTo: a line from the current position to the arc's start, then the arc; it ends there.
+                double ex = 0, ey = 0;
+                const std::vector<TPoint> a = Arc(i32(8), i32(12), i32(16), i32(20), i32(24), i32(28), i32(32),
+                                                  i32(36), TArcKind::akNone, &ex, &ey);
+                if (a.empty())
+                    break;
+                std::vector<TPoint> line{Map(St.CurX, St.CurY)};
+                line.insert(line.end(), a.begin(), a.end());
+                Shape(line, false);
+                St.CurX = ex;
+                St.CurY = ey;
+            } else {
+                Arc(i32(8), i32(12), i32(16), i32(20), i32(24), i32(28), i32(32), i32(36),
+                    T == 45 ? TArcKind::akArc : T == 46 ? TArcKind::akChord : TArcKind::akPie);
+            }
+        }
+        break;
     case 42: if (need(24)) Ellipse(i32(8), i32(12), i32(16), i32(20)); break;
-    case 2: case 3: case 4: case 85: case 86: case 87: {
-        // PolyBezier, Polygon, Polyline in 32 and 16 bits (Béziers drawn through their points).
+    case 2: case 3: case 4: case 5: case 6: case 85: case 86: case 87: case 88: case 89: {
+        // PolyBezier, Polygon, Polyline, PolyBezierTo, PolylineTo in 32 and 16 bits.
         if (!need(28))
             break;
-        const bool shortPts = T >= 85;
-        if (points(28, U32(R, 24), shortPts, pts))
-            Shape(pts, T == 3 || T == 86);
+        const uint32_t kind = T >= 85 ? T - 83 : T;
+        if (!points(28, U32(R, 24), T >= 85, pts) || pts.empty())
+            break;
+        const bool to = kind == 5 || kind == 6;
+        if (to)
+            pts.insert(pts.begin(), Map(St.CurX, St.CurY));
+        if (kind == 2 || kind == 5) {
+            std::vector<TPoint> flat;
+            FlattenBezier(pts, flat);
+            Shape(flat, false);
+        } else {
+            Shape(pts, kind == 3);
+        }
+        if (to) {
+            // The last point becomes the current position.
+            const size_t last = 28 + (static_cast<size_t>(U32(R, 24)) - 1) * (T >= 85 ? 4 : 8);
+            St.CurX = T >= 85 ? I16(R, last) : I32(R, last);
+            St.CurY = T >= 85 ? I16(R, last + 2) : I32(R, last + 4);
+        }
+        break;
+    }
+    case 7: case 90: {  // PolyPolyline
+        if (!need(32))
+            break;
+        const uint64_t lines = U32(R, 24);
+        if (lines > (R.size() - 32) / 4)
+            break;
+        size_t at = 32 + static_cast<size_t>(lines) * 4;
+        const bool shortPts = T == 90;
+        for (uint64_t i = 0; i < lines; ++i) {
+            const uint64_t count = U32(R, 32 + static_cast<size_t>(i) * 4);
+            if (!points(at, count, shortPts, pts))
+                break;
+            Shape(pts, false);
+            at += static_cast<size_t>(count * (shortPts ? 4 : 8));
+        }
         break;
     }
     case 8: case 91: {  // PolyPolygon
@@ -812,13 +1302,15 @@ bool TPlayer::EmfRecord(uint32_t T, std::string_view R)
             break;
         size_t at = 32 + static_cast<size_t>(polys) * 4;
         const bool shortPts = T == 91;
+        std::vector<std::vector<TPoint>> all;
         for (uint64_t i = 0; i < polys; ++i) {
             const uint64_t count = U32(R, 32 + static_cast<size_t>(i) * 4);
             if (!points(at, count, shortPts, pts))
                 break;
-            Shape(pts, true);
+            all.push_back(pts);
             at += static_cast<size_t>(count * (shortPts ? 4 : 8));
         }
+        PolyPolygon(all);
         break;
     }
     case 83: case 84: {  // ExtTextOutA / ExtTextOutW
@@ -856,13 +1348,17 @@ bool TPlayer::EmfRecord(uint32_t T, std::string_view R)
         const int sw = stretch ? I32(R, 100) : static_cast<int>(w), sh = stretch ? I32(R, 104) : static_cast<int>(h);
         if (dib(84, 88, 92, 96, info, bits)) {
             Dib(info, bits, I32(R, 44), I32(R, 48), sw, sh, false, x, y, w, h);
-        } else if (U32(R, 88) == 0 && U32(R, 40) == 0x00F00021u) {
-            // A pattern copy without a source fills with the brush.
-            ApplyBrush();
-            C.FillRect(MapRect(x, y, x + w, y + h));
+        } else if (U32(R, 88) == 0) {
+            // Without a source: a pattern copy fills with the brush; black and white fills.
+            PatternBlt(U32(R, 40), x, y, w, h);
         }
         break;
     }
+    case 80:  // SetDIBitsToDevice: xDest, yDest, xSrc, ySrc, cxSrc, cySrc, DIB offsets, usage, start scan, scans
+        if (need(76) && dib(48, 52, 56, 60, info, bits))
+            Dib(info, bits, I32(R, 32), I32(R, 36), I32(R, 40), I32(R, 44), true, i32(24), i32(28), i32(40),
+                i32(44));
+        break;
     case 81:  // StretchDIBits
         if (need(80) && dib(48, 52, 56, 60, info, bits))
             Dib(info, bits, I32(R, 32), I32(R, 36), I32(R, 40), I32(R, 44), true, i32(24), i32(28), i32(72),

@@ -454,6 +454,33 @@ void TCanvas::Polygon(const std::vector<TPoint>& Points)
     p->setBrush(Qt::NoBrush);
 }
 
+void TCanvas::PolyPolygon(const std::vector<std::vector<TPoint>>& Polygons, bool Winding)
+{
+    QPainter* p = FImpl->Painter();
+    if (!p)
+        return;
+    QPainterPath path;
+    path.setFillRule(Winding ? Qt::WindingFill : Qt::OddEvenFill);
+    for (const std::vector<TPoint>& points : Polygons) {
+        if (points.size() < 2)
+            continue;
+        QPolygon poly;
+        for (const TPoint& pt : points)
+            poly << QPoint(pt.X, pt.Y);
+        path.addPolygon(poly);
+        path.closeSubpath();
+    }
+    QPen pen;
+    QBrush qb;
+    QColor back;
+    bool hasBack = false;
+    p->setRenderHint(QPainter::Antialiasing, false);
+    p->setPen(MakePen(FPen, pen) ? pen : QPen(Qt::NoPen));
+    p->setBrush(MakeBrush(FBrush, FTextColor, FBkColor, FBkMode, qb, back, hasBack) ? qb : QBrush(Qt::NoBrush));
+    p->drawPath(path);
+    p->setBrush(Qt::NoBrush);
+}
+
 void TCanvas::PolyBezier(const std::vector<TPoint>& Points)
 {
     QPainter* p = FImpl->Painter();
