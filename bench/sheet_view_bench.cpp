@@ -10,7 +10,9 @@
 #include <QScrollBar>
 #include <QTableView>
 
+#include <algorithm>
 #include <chrono>
+#include <ctime>
 #include <memory>
 #include <string>
 #include <vector>
@@ -33,8 +35,15 @@ struct BenchBook : test::ViewBook {
     int DefaultRowHeight() override { return 20; }
 };
 
+// Rows holding a merged title (every 1,000) and the first rows of a bordered block (every 50),
+// placed so that each measured screen (from rows 10, 50,000 and 65,000) shows one of each.
+constexpr int TitlePhase = 20, BlockPhase = 20;
+bool IsTitleRow(int r) { return r % 1000 == TitlePhase; }
+
 // The workbook: formatted numbers with red negatives, dates, texts, every 10th row filled,
-// bordered blocks and a merged title every 1,000 rows.
+// bordered blocks and a merged title every 1,000 rows. No text grows with its row, and fills,
+// negatives and overflowing texts repeat every 10 rows, so the screens measured hold the same
+// kinds of text of the same lengths: their times differ by position alone.
 void FillWorkbook(TsxSSDataStorage& S, TsxSSStyleCache& Cache)
 {
     // Template records, made once on scratch cells and shared by reference.
@@ -63,30 +72,43 @@ void FillWorkbook(TsxSSDataStorage& S, TsxSSStyleCache& Cache)
         s.SetHorzTextAlign(TsxHorzTextAlign::haCENTER);
         s.Brush().SetBackgroundColor(5);
     });
+    // Fixed-width numbers: the row's number as five digits ("00010", "65000").
+    auto digits5 = [](int r) { return std::to_string(100000 + r).substr(1); };
     for (int r = 0; r < Rows; ++r) {
-        if (r % 1000 == 0) {
-            S.SetCellText(0, r, "Section " + std::to_string(r / 1000 + 1));
+        if (IsTitleRow(r)) {
+            S.SetCellText(0, r, "Section " + std::to_string(100 + r / 1000));
             for (int c = 0; c < 6; ++c)
                 S.SetCellStyle(c, r, title);
             S.SetMergedState({0, r, 5, r}, true);
             continue;
         }
-        S.SetCellText(0, r, "Item " + std::to_string(r));
-        S.SetCellValue(1, r, r * 1.25);
+        S.SetCellText(0, r, "Item " + digits5(r));
+        // "#,##0.00" from 10,000.00 to 99,999.75; "(#,##0_);[Red](#,##0)" from 1,000 to 9,999, 3 in 10 negative.
+        S.SetCellValue(1, r, 10000 + (r * 7919) % 90000 + (r % 4) * 0.25);
         S.SetCellStyle(1, r, r % 10 == 0 ? filled : money);
-        S.SetCellValue(2, r, (r % 3 == 0 ? -1 : 1) * (r % 997) * 10.0);
+        const int k = r % 10;
+        S.SetCellValue(2, r, (k == 1 || k == 4 || k == 7 ? -1 : 1) * (1000 + (r * 37) % 9000));
         S.SetCellStyle(2, r, red);
-        S.SetCellValue(3, r, 40000 + r % 1500);
+        // 10/10/2009 to 10/28/2009.
+        S.SetCellValue(3, r, 40096 + r % 19);
         S.SetCellStyle(3, r, date);
-        S.SetCellValue(4, r, (r % 100) / 100.0);
+        S.SetCellValue(4, r, (10 + r % 90) / 100.0);
         S.SetCellStyle(4, r, pct);
-        S.SetCellText(5, r, r % 7 == 0 ? "a text that runs on over its neighbours" : "text");
+        S.SetCellText(5, r, r % 10 == 5 ? "a text that runs on over its neighbours" : "text");
+        const bool block = (r - BlockPhase + 1000) % 50 < 5;
         for (int c = 6; c < Cols; ++c) {
-            S.SetCellValue(c, r, (r * 31 + c * 7) % 10000);
-            if (r % 50 < 5 && c < 9)
+            S.SetCellValue(c, r, 1000 + (r * 31 + c * 7) % 9000);
+            if (block && c < 9)
                 S.SetCellStyle(c, r, boxed);
         }
     }
+}
+
+double ThreadCpuMs()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
 }
 
 // The sheet view over the workbook, on a test sheet.
@@ -115,10 +137,12 @@ struct Workbook {
         FillWorkbook(*Storage, *Book.Cache);
     }
 
-    // Layout and paint of the screen whose top row is Top; the milliseconds of each.
-    void Screen(int Top, double& LayoutMs, double& PaintMs)
+    // Layout and paint of the screen whose top row is Top; the milliseconds of each, and the
+    // processor time they took on this thread.
+    void Screen(int Top, double& LayoutMs, double& PaintMs, double& CpuMs)
     {
         View->Data().TopLeft = {0, Top};
+        const double c0 = ThreadCpuMs();
         const auto t0 = std::chrono::steady_clock::now();
         View->Calculate();
         const auto t1 = std::chrono::steady_clock::now();
@@ -128,6 +152,7 @@ struct Workbook {
         Painter.Paint(Sheet->Wr, View->Data());
         c.RemoveClip();
         const auto t2 = std::chrono::steady_clock::now();
+        CpuMs = ThreadCpuMs() - c0;
         LayoutMs = std::chrono::duration<double, std::milli>(t1 - t0).count();
         PaintMs = std::chrono::duration<double, std::milli>(t2 - t1).count();
     }
@@ -184,7 +209,7 @@ struct Peer {
         View.verticalHeader()->setDefaultSectionSize(20);
         View.verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
         View.horizontalHeader()->setSectionResizeMode(QHeaderView::Fixed);
-        for (int r = 0; r < Rows; r += 1000)
+        for (int r = TitlePhase; r < Rows; r += 1000)
             View.setSpan(r, 0, 1, 6);
     }
     double Screen(int Top)
@@ -216,24 +241,53 @@ void BM_SheetPaintScreen(benchmark::State& state)
     Workbook& w = Book();
     Peer& peer = ThePeer();
     const int top = static_cast<int>(state.range(0));
-    double layout = 0, paint = 0, peerMs = 0;
+    double layout = 0, paint = 0, cpu = 0, peerMs = 0;
     int64_t n = 0;
     for (auto _ : state) {
-        double l = 0, p = 0;
-        w.Screen(top, l, p);
+        double l = 0, p = 0, c = 0;
+        w.Screen(top, l, p, c);
         state.SetIterationTime((l + p) / 1000.0);
         layout += l;
         paint += p;
+        cpu += c;
         peerMs += peer.Screen(top);
         ++n;
     }
     state.counters["layout_ms"] = layout / static_cast<double>(n);
     state.counters["paint_ms"] = paint / static_cast<double>(n);
+    // The processor time of our layout and paint (the CPU column also counts the peer's).
+    state.counters["cpu_ms"] = cpu / static_cast<double>(n);
     state.counters["peer_ms"] = peerMs / static_cast<double>(n);
     state.counters["ours_per_peer"] = (layout + paint) / peerMs;
 }
 BENCHMARK(BM_SheetPaintScreen)->Arg(10)->Arg(50'000)->Arg(65'000)->UseManualTime()->Unit(benchmark::kMillisecond)
     ->Repetitions(5)->ReportAggregatesOnly(true);
+
+// The three screens painted in turn, so that a busy machine slows them alike: the median
+// processor time of each and their spread (the largest over the smallest, less one).
+void BM_SheetPaintPositions(benchmark::State& state)
+{
+    Workbook& w = Book();
+    constexpr int Tops[] = {10, 50'000, 65'000};
+    std::vector<double> cpu[3];
+    for (auto _ : state) {
+        for (int k = 0; k < 3; ++k) {
+            double l = 0, p = 0, c = 0;
+            w.Screen(Tops[k], l, p, c);
+            cpu[k].push_back(c);
+        }
+    }
+    double lo = 0, hi = 0;
+    for (int k = 0; k < 3; ++k) {
+        std::sort(cpu[k].begin(), cpu[k].end());
+        const double median = cpu[k][cpu[k].size() / 2];
+        state.counters["cpu_ms_" + std::to_string(Tops[k])] = median;
+        lo = k == 0 ? median : std::min(lo, median);
+        hi = k == 0 ? median : std::max(hi, median);
+    }
+    state.counters["spread_pct"] = lo > 0 ? (hi / lo - 1) * 100 : 0;
+}
+BENCHMARK(BM_SheetPaintPositions)->Iterations(300)->Unit(benchmark::kMillisecond);
 
 // The same workbook in a workbook control on a headless window, scrolled a page at a time.
 struct ScrollingBook {

@@ -7,12 +7,13 @@
 #include <QFontMetrics>
 #include <QGlyphRun>
 #include <QGuiApplication>
-#include <QPaintEngine>
 #include <QPainterPath>
 #include <QRegion>
 #include <QScreen>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -169,6 +170,19 @@ const TFontFace& FontFace(const TFont& Font)
         QList<quint32> glyphs = face->Raw.glyphIndexesForString(all);
         for (int b = 0; b < 256 && b < glyphs.size(); ++b)
             face->Glyphs[static_cast<size_t>(b)] = IsBlankByte(b) ? 0 : glyphs[b];
+    }
+    // Each glyph's ink about its pen position on the baseline, a pixel wider all round for
+    // rasterising and hinting.
+    for (int b = 0; b < 256; ++b) {
+        const quint32 g = face->Glyphs[static_cast<size_t>(b)];
+        const QRectF r = g ? face->Raw.boundingRect(g) : QRectF();
+        if (r.isEmpty())
+            continue;
+        TGlyphInk& k = face->Ink[static_cast<size_t>(b)];
+        k.Left = static_cast<int>(std::floor(r.left())) - 1;
+        k.Right = static_cast<int>(std::ceil(r.right())) + 1;
+        k.Top = static_cast<int>(std::floor(r.top())) - 1;
+        k.Bottom = static_cast<int>(std::ceil(r.bottom())) + 1;
     }
     auto [pos, _] = faces.emplace(key, std::move(face));
     return *pos->second;
@@ -556,45 +570,59 @@ void TCanvas::ExtTextOut(int X, int Y, unsigned Options, const TRect* Rect, std:
     const bool hasBk = ToQColor(FBkColor, bk);
     if ((Options & ETO_OPAQUE) && Rect && !Rect->IsEmpty() && hasBk)
         p->fillRect(ToQRect(*Rect), bk);
-    bool clipped = (Options & ETO_CLIPPED) && Rect;
-    const bool plain = !(FBkMode == TBkMode::bmOpaque && hasBk) && !FFont.Style().Contains(fsUnderline) &&
-                       !FFont.Style().Contains(fsStrikeOut);
-    if (clipped && plain && face.Raw.isValid() && p->paintEngine() && p->paintEngine()->type() != QPaintEngine::Raster) {
-        // A vector device (printer, PDF) writes every clip change into its output: a text whose
-        // glyphs' ink lies inside the rectangle needs none.
-        QRectF inkBox;
-        int64_t gx = x;
-        const double baseline = top + m.Ascent;
-        for (int i = 0; i < n; ++i) {
-            if (const uint32_t g = face.Glyphs[static_cast<uint8_t>(Text[static_cast<size_t>(i)])])
-                inkBox |= face.Raw.boundingRect(g).translated(static_cast<double>(gx), baseline);
-            gx += adv[i];
-        }
-        clipped = !QRectF(ToQRect(*Rect)).contains(inkBox.adjusted(-1, -1, 1, 1));
-    }
-    if (clipped) {
-        p->save();
-        p->setClipRect(ToQRect(*Rect), p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
-    }
-    if (!(Options & ETO_OPAQUE) && FBkMode == TBkMode::bmOpaque && hasBk && total > 0)
-        p->fillRect(QRect(x, top, static_cast<int>(std::min<int64_t>(total, INT32_MAX / 2)), m.Height), bk);
 
+    // The glyph run, and the box that its ink and the line's box (an opaque background) can reach.
     QColor ink;
-    if (n > 0 && face.Raw.isValid() && ToQColor(FTextColor, ink)) {
-        QList<quint32> glyphs;
-        QList<QPointF> positions;
+    const bool inked = n > 0 && face.Raw.isValid() && ToQColor(FTextColor, ink);
+    thread_local QList<quint32> glyphs;
+    thread_local QList<QPointF> positions;
+    glyphs.clear();
+    positions.clear();
+    const int64_t baseline = static_cast<int64_t>(top) + m.Ascent;
+    const bool opaqueLine = !(Options & ETO_OPAQUE) && FBkMode == TBkMode::bmOpaque && hasBk && total > 0;
+    int64_t inkLeft = INT64_MAX, inkRight = INT64_MIN, inkTop = INT64_MAX, inkBottom = INT64_MIN;
+    if (opaqueLine) {
+        inkLeft = x;
+        inkRight = static_cast<int64_t>(x) + total;
+        inkTop = top;
+        inkBottom = static_cast<int64_t>(top) + m.Height;
+    }
+    if (inked) {
         glyphs.reserve(n);
         positions.reserve(n);
         int64_t gx = x;
-        const double baseline = top + m.Ascent;
         for (int i = 0; i < n; ++i) {
-            const uint32_t g = face.Glyphs[static_cast<uint8_t>(Text[static_cast<size_t>(i)])];
-            if (g != 0) {
+            const uint8_t b = static_cast<uint8_t>(Text[static_cast<size_t>(i)]);
+            if (const uint32_t g = face.Glyphs[b]) {
                 glyphs.push_back(g);
-                positions.push_back(QPointF(static_cast<double>(gx), baseline));
+                positions.push_back(QPointF(static_cast<double>(gx), static_cast<double>(baseline)));
+                const TGlyphInk& k = face.Ink[b];
+                inkLeft = std::min(inkLeft, gx + k.Left);
+                inkRight = std::max(inkRight, gx + k.Right);
+                inkTop = std::min(inkTop, baseline + k.Top);
+                inkBottom = std::max(inkBottom, baseline + k.Bottom);
             }
             gx += adv[i];
         }
+    }
+    const TFontStyles st = FFont.Style();
+    const bool ruled = st.Contains(fsUnderline) || st.Contains(fsStrikeOut);
+    bool clipped = (Options & ETO_CLIPPED) && Rect;
+    if (clipped) {
+        const QRect clip = ToQRect(*Rect);
+        // Clipping costs more than the glyphs: a line that cannot leave the rectangle is not clipped.
+        if (!ruled && inkLeft >= clip.left() && inkRight <= static_cast<int64_t>(clip.left()) + clip.width() &&
+            inkTop >= clip.top() && inkBottom <= static_cast<int64_t>(clip.top()) + clip.height()) {
+            clipped = false;
+        } else {
+            p->save();
+            p->setClipRect(clip, p->hasClipping() ? Qt::IntersectClip : Qt::ReplaceClip);
+        }
+    }
+    if (opaqueLine)
+        p->fillRect(QRect(x, top, static_cast<int>(std::min<int64_t>(total, INT32_MAX / 2)), m.Height), bk);
+
+    if (inked) {
         if (!glyphs.isEmpty()) {
             QGlyphRun run;
             run.setRawFont(face.Raw);
@@ -604,8 +632,7 @@ void TCanvas::ExtTextOut(int X, int Y, unsigned Options, const TRect* Rect, std:
             p->drawGlyphRun(QPointF(0, 0), run);
         }
         // Underline and strike-out as plain rules over the whole advance.
-        const TFontStyles st = FFont.Style();
-        if (st.Contains(fsUnderline) || st.Contains(fsStrikeOut)) {
+        if (ruled) {
             QFontMetrics fm(face.Font);
             const int thick = std::max(1, fm.lineWidth());
             const int w = static_cast<int>(std::min<int64_t>(total, INT32_MAX / 2));

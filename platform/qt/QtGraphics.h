@@ -21,12 +21,19 @@ void EnsureGuiApplication();
 // False for -1, clNone and clDefault: such a colour is never drawn.
 bool ToQColor(TColor Color, QColor& Out);
 
+// The pixels a glyph may touch, about its pen position on the baseline (Left, Top inclusive).
+struct TGlyphInk {
+    int Left = 0, Right = 0, Top = 0, Bottom = 0;
+};
+
 // One measured face: the Qt font, its raw font for glyph runs, the glyph of each byte and the metrics.
 struct TFontFace {
     QFont Font;
     QRawFont Raw;
     std::array<quint32, 256> Glyphs{};
     TFontMetrics Metrics;
+    // Where each byte's glyph can put ink: pixels about its pen position on the baseline.
+    std::array<TGlyphInk, 256> Ink{};
 };
 // The face for a font, created on first use and kept for the program's life.
 const TFontFace& FontFace(const TFont& Font);

@@ -305,6 +305,68 @@ TEST(CanvasTest, ExtTextOutOpaqueAndClipped)
     EXPECT_TRUE(blue);
 }
 
+// A clipped line never puts ink outside its rectangle, and inside it draws what the unclipped
+// line draws. Lines that fit are drawn without clipping, so each glyph's sides are tried one at a
+// time with a rectangle exactly at its ink and one a pixel into it, in slanted faces too.
+TEST(CanvasTest, ClippedTextKeepsToItsRectangle)
+{
+    if (!HasFamily("Liberation Sans") || !HasFamily("Liberation Serif"))
+        GTEST_SKIP() << "fonts-liberation2 is not installed";
+    struct Face {
+        const char* Name;
+        int Size;
+        TFontStyles Style;
+    };
+    const Face faces[] = {{"Arial", 10, {}}, {"Arial", 16, TFontStyles{fsBold, fsItalic}}, {"Times New Roman", 14, {fsItalic}}};
+    constexpr int W = 80, H = 60, X = 30, Y = 20;
+    auto draw = [&](TBitmap& B, const Face& F, std::string_view Text, const TRect* Clip) {
+        TCanvas& c = B.Canvas();
+        c.Brush().SetColor(clWhite);
+        c.FillRect({0, 0, W, H});
+        c.Font().SetName(F.Name);
+        c.Font().SetSize(F.Size);
+        c.Font().SetStyle(F.Style);
+        c.SetTextColor(clBlack);
+        c.SetBkMode(TBkMode::bmTransparent);
+        c.ExtTextOut(X, Y, Clip ? ETO_CLIPPED : 0, Clip, Text, nullptr);
+    };
+    TBitmap free(W, H), clipped(W, H);
+    for (const Face& f : faces)
+        for (int b = 33; b < 256; ++b) {
+            const std::string text(1, static_cast<char>(b));
+            draw(free, f, text, nullptr);
+            TRect ink{W, H, 0, 0};
+            for (int y = 0; y < H; ++y)
+                for (int x = 0; x < W; ++x)
+                    if (free.Pixel(x, y) != clWhite)
+                        ink = {std::min(ink.Left, x), std::min(ink.Top, y), std::max(ink.Right, x + 1), std::max(ink.Bottom, y + 1)};
+            if (ink.Left >= ink.Right)
+                continue;
+            // Roomy on three sides; on the fourth exactly at the ink, or a pixel into it.
+            const TRect roomy{ink.Left - 3, ink.Top - 3, ink.Right + 3, ink.Bottom + 3};
+            const TRect clips[] = {roomy,
+                                   {ink.Left, roomy.Top, roomy.Right, roomy.Bottom},
+                                   {ink.Left + 1, roomy.Top, roomy.Right, roomy.Bottom},
+                                   {roomy.Left, ink.Top, roomy.Right, roomy.Bottom},
+                                   {roomy.Left, ink.Top + 1, roomy.Right, roomy.Bottom},
+                                   {roomy.Left, roomy.Top, ink.Right, roomy.Bottom},
+                                   {roomy.Left, roomy.Top, ink.Right - 1, roomy.Bottom},
+                                   {roomy.Left, roomy.Top, roomy.Right, ink.Bottom},
+                                   {roomy.Left, roomy.Top, roomy.Right, ink.Bottom - 1}};
+            for (const TRect& r : clips) {
+                draw(clipped, f, text, &r);
+                int wrong = 0;
+                for (int y = 0; y < H; ++y)
+                    for (int x = 0; x < W; ++x) {
+                        const bool in = x >= r.Left && x < r.Right && y >= r.Top && y < r.Bottom;
+                        wrong += clipped.Pixel(x, y) != (in ? free.Pixel(x, y) : clWhite);
+                    }
+                ASSERT_EQ(wrong, 0) << f.Name << " " << f.Size << " byte " << b << " clip " << r.Left << "," << r.Top << ","
+                                    << r.Right << "," << r.Bottom;
+            }
+        }
+}
+
 TEST(CanvasTest, TextExtentSumsByteWidths)
 {
     auto b = WhiteBitmap(10, 10);
