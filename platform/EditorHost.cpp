@@ -175,6 +175,20 @@ void THeadlessHost::LocaleChange()
         Guard([&] { FClient->LocaleChanged(); });
 }
 
+void THeadlessHost::ShowingChange(bool Showing)
+{
+    if (FClient)
+        Guard([&] { FClient->ShowingChanged(Showing); });
+}
+
+bool THeadlessHost::ContextPopup(int X, int Y)
+{
+    bool Taken = false;
+    if (FClient)
+        Guard([&] { Taken = FClient->ContextPopup(X, Y); });
+    return Taken;
+}
+
 void THeadlessHost::SetFocus()
 {
     // A memo on this window loses the focus first, as its window would.

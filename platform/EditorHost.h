@@ -69,6 +69,11 @@ public:
     virtual void DragDrop(IEditorHostClient* Source, int X, int Y, const std::string& Text) {}
     // The system's regional settings changed.
     virtual void LocaleChanged() {}
+    // The program showed (Showing) or hid the window, or a window it lies in, before its next paint.
+    virtual void ShowingChanged(bool Showing) {}
+    // A context menu is asked for at a client point (the right button, or the menu key); True when
+    // the control took it, else the window's parent gets it.
+    virtual bool ContextPopup(int X, int Y) { return false; }
 };
 
 struct TScrollBarState {
@@ -231,6 +236,10 @@ public:
     TPlacedBar PlacedBars[2];
     // Inbound: the regional settings changed.
     void LocaleChange();
+    // Inbound: the window is shown or hidden.
+    void ShowingChange(bool Showing);
+    // Inbound: a context menu is asked for; the client's answer (False: nothing took it).
+    bool ContextPopup(int X, int Y);
     // The memos made on this window; taking the window's focus takes theirs.
     std::vector<THeadlessMemo*> Memos;
 

@@ -8,6 +8,7 @@
 #include <QBackingStore>
 #include <QPaintEngine>
 #include <QBitmap>
+#include <QContextMenuEvent>
 #include <QCursor>
 #include <QImage>
 #include <QDrag>
@@ -20,6 +21,7 @@
 #include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPainter>
+#include <QShowEvent>
 #include <QStyleHints>
 #include <QStyleOptionSlider>
 #include <QWheelEvent>
@@ -788,12 +790,30 @@ void TQtEditorHost::resizeEvent(QResizeEvent*)
     Deliver([](IEditorHostClient& C) { C.Resize(); });
 }
 
-void TQtEditorHost::hideEvent(QHideEvent*)
+void TQtEditorHost::showEvent(QShowEvent* Event)
+{
+    // Minimising and restoring are the window system's, not the program's.
+    if (!Event->spontaneous())
+        Deliver([](IEditorHostClient& C) { C.ShowingChanged(true); });
+}
+
+void TQtEditorHost::hideEvent(QHideEvent* Event)
 {
     // A hidden window keeps no picture.
     FCache = QImage();
     FDirty = rect();
     FOnScreen = QRegion();
+    if (!Event->spontaneous())
+        Deliver([](IEditorHostClient& C) { C.ShowingChanged(false); });
+}
+
+void TQtEditorHost::contextMenuEvent(QContextMenuEvent* Event)
+{
+    bool taken = false;
+    const QPoint p = Event->pos();
+    Deliver([&](IEditorHostClient& C) { taken = C.ContextPopup(p.x(), p.y()); });
+    // What the control leaves goes on to the parent, as without a handler.
+    Event->setAccepted(taken);
 }
 
 void TQtEditorHost::focusInEvent(QFocusEvent*)

@@ -44,6 +44,8 @@ void TsxCustomSpreadSheetBook::VisibleChanging()
     AlignSubControls();
 }
 
+void TsxCustomSpreadSheetBook::ShowingChanged(bool) { VisibleChanging(); }
+
 void TsxCustomSpreadSheetBook::Resize()
 {
     AlignSubControls();
@@ -190,6 +192,27 @@ void TsxCustomSpreadSheetBook::KeyUp(uint16_t& Key, TShiftState Shift)
 bool TsxCustomSpreadSheetBook::InCaptionBar(int X, int Y) const
 {
     return FCaptionBar->Visible() && FCaptionBar->BoundsRect().Contains({X, Y});
+}
+
+bool TsxCustomSpreadSheetBook::ContextPopup(int X, int Y)
+{
+    // The press before it raised the sheet's or the tabs' popup and a handler claimed it: that
+    // claim covers this one request (a later menu key is a request of its own).
+    if (PopupHandled) {
+        PopupHandled = false;
+        return true;
+    }
+    // The window's own handling: the context-popup handler, then the attached menu.
+    const TPoint Screen = FHost.ClientToScreen({X, Y});
+    bool Handled = false;
+    if (OnContextPopup)
+        OnContextPopup(*this, Screen, Handled);
+    if (Handled)
+        return true;
+    if (!PopupMenu)
+        return false;
+    PopupMenu(Screen);
+    return true;
 }
 
 void TsxCustomSpreadSheetBook::SetAutoScroll(bool On)

@@ -128,7 +128,7 @@ void TsxSSListener::Popup(TsxSSBookSheet& Sheet, TPoint ScreenPoint, bool Captio
     FOwner.PopupHandled = false;
     if (FOwner.OnContextPopup)
         FOwner.OnContextPopup(FOwner, ScreenPoint, FOwner.PopupHandled);
-    if (FOwner.PopupHandled || FOwner.HasPopupMenu)
+    if (FOwner.PopupHandled || FOwner.PopupMenu)
         return;
     const TsxSSPopupMenuEvent& Event = Caption ? FOwner.OnCaptionPopupMenu : FOwner.OnSheetPopupMenu;
     if (Event)

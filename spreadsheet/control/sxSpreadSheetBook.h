@@ -184,8 +184,9 @@ public:
     IEditorHost& Host() const { return FHost; }
     bool IsLoading() const { return FLoading; }
     bool PopupHandled = false;
-    // A context menu is attached (the sheet's and caption popups then go to it).
-    bool HasPopupMenu = false;
+    // The context menu attached to the control, shown at a screen point; while one is attached,
+    // right clicks on the sheet or the tabs go to it instead of their popup events.
+    std::function<void(TPoint ScreenPoint)> PopupMenu;
 
     // ---- IsxSSStorageOwner ----
     void SetModified() override {}
@@ -246,6 +247,8 @@ public:
     void Scroll(TScrollBarKind Bar, TScrollCode Code, int Pos) override;
     void Timer(int Id) override;
     void LocaleChanged() override;
+    void ShowingChanged(bool Showing) override;
+    bool ContextPopup(int X, int Y) override;
     // After the form's data is in place: layout, tabs and a full update.
     virtual void Loaded();
     // The form is about to show or hide the window.

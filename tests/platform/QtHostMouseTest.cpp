@@ -2,6 +2,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QContextMenuEvent>
 #include <QDragEnterEvent>
 #include <QDropEvent>
 #include <QMimeData>
@@ -113,6 +114,64 @@ TEST(QtHostMouse, DropsReachTheControlAsCodePageText)
     QDragEnterEvent refused(QPoint(30, 5), Qt::CopyAction, &data, Qt::LeftButton, Qt::NoModifier);
     QApplication::sendEvent(&host, &refused);
     EXPECT_FALSE(refused.isAccepted());
+}
+
+// A client taking context menu requests when told to, and counting shows and hides.
+struct TPopupClient : IEditorHostClient {
+    bool Take = false;
+    std::vector<std::string> Calls;
+    bool ContextPopup(int X, int Y) override
+    {
+        Calls.push_back("popup " + std::to_string(X) + "," + std::to_string(Y));
+        return Take;
+    }
+    void ShowingChanged(bool Showing) override { Calls.push_back(Showing ? "shown" : "hidden"); }
+};
+
+// A parent recording the context menu requests that reach it.
+struct TPopupParent : QWidget {
+    int Requests = 0;
+    void contextMenuEvent(QContextMenuEvent* Event) override
+    {
+        ++Requests;
+        Event->accept();
+    }
+};
+
+TEST(QtHostMouse, ContextMenuRequestsReachTheControlAndWhatItLeavesTheParent)
+{
+    TPopupParent parent;
+    auto* host = new TQtEditorHost(&parent);
+    TPopupClient client;
+    host->SetClient(&client);
+    QContextMenuEvent byMouse(QContextMenuEvent::Mouse, QPoint(7, 9), QPoint(107, 109));
+    QApplication::sendEvent(host, &byMouse);
+    EXPECT_EQ(parent.Requests, 1);
+    client.Take = true;
+    QContextMenuEvent byKey(QContextMenuEvent::Keyboard, QPoint(3, 4), QPoint(103, 104));
+    QApplication::sendEvent(host, &byKey);
+    EXPECT_EQ(parent.Requests, 1);
+    EXPECT_EQ(client.Calls, (std::vector<std::string>{"popup 7,9", "popup 3,4"}));
+    // A control without a handler leaves every request to the parent.
+    IEditorHostClient plain;
+    host->SetClient(&plain);
+    QApplication::sendEvent(host, &byMouse);
+    EXPECT_EQ(parent.Requests, 2);
+    host->SetClient(nullptr);
+}
+
+TEST(QtHostMouse, ShowingAndHidingReachTheControl)
+{
+    QWidget parent;
+    auto* host = new TQtEditorHost(&parent);
+    TPopupClient client;
+    host->SetClient(&client);
+    parent.show();
+    host->hide();
+    host->show();
+    parent.hide();
+    EXPECT_EQ(client.Calls, (std::vector<std::string>{"shown", "hidden", "shown", "hidden"}));
+    host->SetClient(nullptr);
 }
 
 } // namespace

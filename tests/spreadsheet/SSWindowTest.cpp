@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "SSBookFixture.h"
 #include "platform/Clipboard.h"
@@ -381,6 +383,67 @@ TEST_F(SSWindow, FormattedNumberResultsAreRightAligned)
     EXPECT_TRUE(Number);
     EXPECT_EQ(B1.Text.HorzAlign, TsxHorzTextAlign::haRIGHT);
     EXPECT_EQ(C1.Text.HorzAlign, TsxHorzTextAlign::haLEFT);
+}
+
+TEST_F(SSWindow, ShowingOrHidingTheWindowLaysItOutAgain)
+{
+    for (const bool Showing : {true, false}) {
+        SCOPED_TRACE(Showing);
+        // A change made while the notifications were held is not laid out yet.
+        Book.BookListener().BeginUpdate();
+        Sheet().Storage().SetCellText(1, 1, Showing ? "shown" : "hidden");
+        Book.BookListener().EndUpdate();
+        const TsxSSViewCell& B2 = Sheet().View().Data().Cell(2, 2);
+        ASSERT_TRUE(B2.Text.Lines.empty() || B2.Text.Lines[0].Text != (Showing ? "shown" : "hidden"));
+        Host.PlacedBars[0] = Host.PlacedBars[1] = {};
+        Host.ShowingChange(Showing);
+        const TsxSSViewCell& Now = Sheet().View().Data().Cell(2, 2);
+        ASSERT_EQ(Now.Text.Lines.size(), 1u);
+        EXPECT_EQ(Now.Text.Lines[0].Text, Showing ? "shown" : "hidden");
+        EXPECT_TRUE(Host.PlacedBars[0].Placed && Host.PlacedBars[1].Placed);
+    }
+}
+
+TEST_F(SSWindow, ContextMenuRequestsFollowThePressesClaim)
+{
+    Host.Origin = {100, 200};
+    const TPoint B2 = In("B2");
+    std::vector<std::string> Calls;
+    bool Claim = false;
+    Book.OnContextPopup = [&](TsxCustomSpreadSheetBook&, TPoint At, bool& Handled) {
+        Calls.push_back("handler " + std::to_string(At.X) + "," + std::to_string(At.Y));
+        Handled = Claim;
+    };
+    Book.OnSheetPopupMenu = [&](TsxSSBookSheet&, int, int) { Calls.push_back("sheet popup"); };
+    auto rightClick = [&] {
+        Book.MouseDown(TMouseButton::mbRight, {ssRight}, B2.X, B2.Y);
+        Book.MouseUp(TMouseButton::mbRight, {}, B2.X, B2.Y);
+    };
+    const std::string At = std::to_string(B2.X + 100) + "," + std::to_string(B2.Y + 200);
+
+    // Nothing claims the press: the sheet's popup event runs, and the request that follows goes
+    // through the handler again and on to the parent.
+    rightClick();
+    EXPECT_FALSE(Host.ContextPopup(B2.X, B2.Y));
+    EXPECT_EQ(Calls, (std::vector<std::string>{"handler " + At, "sheet popup", "handler " + At}));
+
+    // The handler claims the press: the request that follows is taken without asking again; a
+    // menu key after it is a request of its own.
+    Calls.clear();
+    Claim = true;
+    rightClick();
+    EXPECT_TRUE(Host.ContextPopup(B2.X, B2.Y));
+    EXPECT_EQ(Calls, (std::vector<std::string>{"handler " + At}));
+    Claim = false;
+    EXPECT_FALSE(Host.ContextPopup(10, 20));
+    EXPECT_EQ(Calls.back(), "handler 110,220");
+
+    // An attached menu takes the sheet's popups and is shown at the screen point.
+    Calls.clear();
+    Book.PopupMenu = [&](TPoint P) { Calls.push_back("menu " + std::to_string(P.X) + "," + std::to_string(P.Y)); };
+    rightClick();
+    EXPECT_TRUE(Host.ContextPopup(B2.X, B2.Y));
+    EXPECT_EQ(Calls, (std::vector<std::string>{"handler " + At, "handler " + At, "menu " + At}));
 }
 
 TEST_F(SSWindow, LocaleChangeReadsTheCurrencyAgain)

@@ -1,11 +1,12 @@
 // Real input to a workbook window under X: a typed formula committed with Return, an edit given up with
-// Escape, and a drag below the window that scrolls until the button is released.
+// Escape, a drag below the window that scrolls until the button is released, and the context menu.
 #include <gtest/gtest.h>
 
 #include <QWidget>
 
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "SSBookFixture.h"
 #include "X11Input.h"
@@ -118,6 +119,24 @@ TEST_F(SSWindowX11, DragBelowTheWindowScrollsUntilRelease)
     EXPECT_EQ(Sheet().View().TopRow(), Stopped);
     EXPECT_EQ(Sheet().SelectionRect().Left, 1);
     EXPECT_GT(Sheet().SelectionRect().Bottom, 1);
+}
+
+TEST_F(SSWindowX11, RightClickAndMenuKeyShowTheAttachedMenu)
+{
+    std::vector<TPoint> Shown;
+    int SheetPopups = 0;
+    Book->PopupMenu = [&](TPoint P) { Shown.push_back(P); };
+    Book->OnSheetPopupMenu = [&](TsxSSBookSheet&, int, int) { ++SheetPopups; };
+    const TPoint B2 = In(1, 1);
+    ASSERT_TRUE(Xdo({"mousemove", "--window", Wid, std::to_string(B2.X), std::to_string(B2.Y)}));
+    ASSERT_TRUE(Xdo({"click", "3"}, 300));
+    ASSERT_EQ(Shown.size(), 1u);
+    const QPoint At = Host->mapToGlobal(QPoint(B2.X, B2.Y));
+    EXPECT_EQ(Shown[0], (TPoint{At.x(), At.y()}));
+    EXPECT_EQ(SheetPopups, 0);
+    EXPECT_EQ(Sheet().SelectionRect(), (TRect{1, 1, 1, 1}));
+    ASSERT_TRUE(Xdo({"key", "Menu"}, 300));
+    EXPECT_EQ(Shown.size(), 2u);
 }
 
 } // namespace
