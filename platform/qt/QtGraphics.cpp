@@ -644,6 +644,11 @@ void TCanvas::ExtTextOut(int X, int Y, unsigned Options, const TRect* Rect, std:
     }
     if (clipped)
         p->restore();
+    // The lists are kept for the next line, unless a very long one grew them.
+    if (glyphs.capacity() > 4096) {
+        glyphs = QList<quint32>();
+        positions = QList<QPointF>();
+    }
 }
 
 void TCanvas::TextOut(int X, int Y, std::string_view Text) { ExtTextOut(X, Y, 0, nullptr, Text, nullptr); }
