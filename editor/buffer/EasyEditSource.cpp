@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <climits>
+#include <cstring>
 #include <exception>
 
 #include "editor/syntax/EasyParser.h"
@@ -51,9 +52,21 @@ int TEasyBookMarkList::FirstAtOrAfter(int Line) const
 // Closes an update bracket; when an exception is on its way out, only the depth is restored.
 class TCustomEasyEditSource::TUpdateGuard {
 public:
-    TUpdateGuard(TCustomEasyEditSource& Owner, uint8_t Op) : FOwner(Owner) { FOwner.BeginUpdate(Op); }
+    TUpdateGuard(TCustomEasyEditSource& Owner, uint8_t Op) : FOwner(Owner)
+    {
+        FOwner.BeginUpdate(Op);
+        FExceptions = FOwner.FBracketExceptions;
+    }
     ~TUpdateGuard() noexcept(false)
     {
+        // Inside another bracket the end only counts down, whichever way the scope is left;
+        // only the outermost end has to know whether an exception is on its way out. (The
+        // count is asked once per outermost bracket: it is a thread-local look-up in the
+        // runtime library, too dear for every nested edit.)
+        if (FOwner.FUpdateDepth > 1) {
+            --FOwner.FUpdateDepth;
+            return;
+        }
         if (std::uncaught_exceptions() != FExceptions) {
             if (FOwner.FUpdateDepth > 0)
                 --FOwner.FUpdateDepth;
@@ -66,7 +79,7 @@ public:
 
 private:
     TCustomEasyEditSource& FOwner;
-    int FExceptions = std::uncaught_exceptions();
+    int FExceptions = 0;
 };
 
 class TCustomEasyEditSource::TCounterGuard {
@@ -112,7 +125,6 @@ TCustomEasyEditSource::TCustomEasyEditSource(TComponent* Owner)
     : TComponent(Owner), WordDelimiters(DefaultWordDelimiters()), FStrings(std::make_unique<TEasyStrings>()),
       FUndoList(std::make_unique<TEasyUndoList>()), FRedoList(std::make_unique<TEasyUndoList>())
 {
-    FStrings->OnChanging = [this](TObject* Sender) { StringsChanging(Sender); };
     FStrings->OnChange = [this](TObject* Sender) { StringsChanged(Sender); };
     FStrings->OnLineText = [this](TObject* Sender, std::string& Text, bool Storing) { LineText(Sender, Text, Storing); };
     FSpellTokens.Add("tstring");
@@ -131,7 +143,6 @@ TCustomEasyEditSource::~TCustomEasyEditSource()
     FParser = nullptr;
     FSpellTokens.OnChange = nullptr;
     FStrings->OnChange = nullptr;
-    FStrings->OnChanging = nullptr;
     FStrings->OnLineText = nullptr;
 }
 
@@ -158,6 +169,7 @@ void TCustomEasyEditSource::Notification(TComponent* AComponent, TOperation Oper
 void TCustomEasyEditSource::BeginUpdate(uint8_t AOperation)
 {
     if (FUpdateDepth == 0) {
+        FBracketExceptions = std::uncaught_exceptions();
         State = {};
         ChangeRect = {-1, -1, -1, -1};
         OldCaret = FCaret;
@@ -213,8 +225,6 @@ void TCustomEasyEditSource::MarkChanged(int FromCol, int ToCol, bool Edit, int T
 }
 
 // ---- the line store's events --------------------------------------------------------------------
-void TCustomEasyEditSource::StringsChanging(TObject*) {}
-
 void TCustomEasyEditSource::StringsChanged(TObject*)
 {
     const int from = FStrings->ChangedFrom;
@@ -350,7 +360,7 @@ void TCustomEasyEditSource::ParserChanged(TObject*, intptr_t)
         State.Include(CS::csParserChanged);
         MarkChanged(0, AllToEnd, false, AllToEnd, 0);
         for (int i = 0; i < LineCount(); ++i)
-            FStrings->SetFlags(i, static_cast<uint8_t>(FStrings->GetFlags(i) & ~lfCharDataValid));
+            FStrings->ClearFlags(i, lfCharDataValid);
         FStrings->ChangedFrom = FStrings->ChangedTo = -1;
         RereadDelimiters();
     }
@@ -523,7 +533,7 @@ void TCustomEasyEditSource::EnsureCaretLine()
 void TCustomEasyEditSource::StoreLine(int Line, std::string Text)
 {
     FStrings->Store(Line, std::move(Text));
-    FStrings->SetFlags(Line, static_cast<uint8_t>(FStrings->GetFlags(Line) & ~lfCharDataValid));
+    FStrings->ClearFlags(Line, lfCharDataValid);
 }
 
 // ---- editing --------------------------------------------------------------------------------------
@@ -557,7 +567,7 @@ void TCustomEasyEditSource::InsertTextAt(const std::string& Text, const std::vec
     } else {
         FStrings->StoreParts(y, head, pad, Text, tail);
     }
-    FStrings->SetFlags(y, static_cast<uint8_t>(FStrings->GetFlags(y) & ~lfCharDataValid));
+    FStrings->ClearFlags(y, lfCharDataValid);
     AfterTextChange(static_cast<int>(index), y, 1);
     NotifyLinesChanged(y, y);
     const bool endChanged = ReparseEdited(y);
@@ -652,7 +662,7 @@ void TCustomEasyEditSource::DeleteText(int Count)
         const std::string_view now = FStrings->RawView(y);
         FStrings->StoreParts(y, now.substr(0, static_cast<size_t>(index)), 0, std::string_view(),
                              now.substr(static_cast<size_t>(index + n)));
-        FStrings->SetFlags(y, static_cast<uint8_t>(FStrings->GetFlags(y) & ~lfCharDataValid));
+        FStrings->ClearFlags(y, lfCharDataValid);
     }
     AfterTextChange(static_cast<int>(index), y, 2);
     NotifyLinesChanged(y, y);
@@ -748,10 +758,11 @@ void TCustomEasyEditSource::BreakLine()
     const int y = FCaret.Y;
     if (y >= LineCount())
         return;
-    const size_t length = FStrings->RawView(y).size();
+    const std::string_view text = FStrings->RawView(y);
+    const size_t length = text.size();
     int o = 0;
     int w = 0;
-    size_t index = static_cast<size_t>(std::max(CharIndex(FStrings->RawView(y), FCaret.X, o, w), 0));
+    size_t index = static_cast<size_t>(std::max(CharIndex(text, FCaret.X, o, w), 0));
     if (o > 0)
         ++index;
     const size_t stayed = std::min(index, length);
@@ -772,7 +783,7 @@ void TCustomEasyEditSource::BreakLine()
         CopyFoldLevel(y);
         BeforeTextChange(static_cast<int>(index), y, nullptr, 0, 4);
         if (length > index)
-            FStrings->SetFlags(y, static_cast<uint8_t>(FStrings->GetFlags(y) & ~lfCharDataValid));
+            FStrings->ClearFlags(y, lfCharDataValid);
     }
     if (FOptions.Contains(S::srAllowUndo))
         AddUndoValue(ukBreak, 0);
@@ -829,7 +840,7 @@ void TCustomEasyEditSource::JoinLines()
     } else {
         // One change; a line emptied before the join takes the next one's text over.
         FStrings->MergeWithNext(y, keep, pad);
-        FStrings->SetFlags(y, static_cast<uint8_t>(FStrings->GetFlags(y) & ~lfCharDataValid));
+        FStrings->ClearFlags(y, lfCharDataValid);
     }
     if (FOptions.Contains(S::srAllowUndo)) {
         if (pad > 0) {
@@ -996,6 +1007,10 @@ void TCustomEasyEditSource::ShiftMarks(TEasyBookMarkList& List, int X, int Y, in
 {
     auto& v = List.List();
     bool moved = false;
+    if (v.empty()) {
+        Moved = false;
+        return;
+    }
     for (size_t i = static_cast<size_t>(List.FirstAtOrAfter(Y)); i < v.size(); ++i) {
         TEasyBookMark& m = v[i];
         if (DY != 0) {
@@ -1113,7 +1128,7 @@ void TCustomEasyEditSource::MarkUndoStep()
 
 void TCustomEasyEditSource::AddUndo(uint8_t Kind, int32_t Value1, int32_t Value2, std::unique_ptr<TEasyChangeRecord> Change)
 {
-    TEasyUndoRecord r;
+    TEasyUndoRecord& r = CurrentUndoList().AddEmpty();
     r.Kind = Kind;
     r.Operation = FOperation;
     r.InGroup = FUndoGroupDepth > 0 ? 1 : 0;
@@ -1122,7 +1137,6 @@ void TCustomEasyEditSource::AddUndo(uint8_t Kind, int32_t Value1, int32_t Value2
     r.Value1 = Value1;
     r.Value2 = Value2;
     r.Change = std::move(Change);
-    CurrentUndoList().Add(std::move(r));
     FFirstInBracket = false;
 }
 
@@ -1320,26 +1334,32 @@ bool TCustomEasyEditSource::UndoPastedRun(TEasyUndoList& Source, uint8_t Op, boo
         return false;
     const int top = y - k + 1;
 
-    // What the one-by-one path would record for redo, as one block.
+    // What the one-by-one path would record for redo, as one block. The top line stays (with
+    // its states): its text and values are copied. The lines below it go: theirs are taken over.
     auto run = std::make_unique<TEasyLineRun>();
-    run->TextEnds.reserve(static_cast<size_t>(k));
-    run->ValueEnds.reserve(static_cast<size_t>(k));
+    run->Texts.reserve(static_cast<size_t>(k));
+    run->Lengths.reserve(static_cast<size_t>(k));
+    run->Values.reserve(static_cast<size_t>(k));
     run->Para.reserve(static_cast<size_t>(k));
-    run->HadText.reserve(static_cast<size_t>(k));
-    for (int j = 0; j < k; ++j) {
-        const int line = y - j;
-        const size_t len = static_cast<size_t>(removed[static_cast<size_t>(j)]);
-        if (len > 0) {
-            run->Text.append(FStrings->RawView(line));
-            const TEasyCharData data = FStrings->GetCharData(line);
-            if (data.size() >= len)
-                run->Values.insert(run->Values.end(), data.begin(), data.begin() + static_cast<std::ptrdiff_t>(len));
+    {
+        const std::string_view text = FStrings->RawView(top);
+        std::unique_ptr<char[]> copy;
+        if (!text.empty()) {
+            copy.reset(new char[text.size()]);
+            std::memcpy(copy.get(), text.data(), text.size());
         }
-        run->TextEnds.push_back(static_cast<uint32_t>(run->Text.size()));
-        run->ValueEnds.push_back(static_cast<uint32_t>(run->Values.size()));
-        run->Para.push_back(FStrings->GetParaIndex(line + 1));
-        run->HadText.push_back(len > 0 ? 1 : 0);
+        run->Texts.push_back(std::move(copy));
+        run->Lengths.push_back(static_cast<uint32_t>(text.size()));
+        TEasyCharDataRef values;
+        const TEasyCharData data = FStrings->GetCharData(top);
+        if (!text.empty() && data.size() >= text.size()) {
+            const std::vector<uint16_t> head(data.begin(), data.begin() + static_cast<std::ptrdiff_t>(text.size()));
+            values.assign(head.data(), head.data() + head.size());
+        }
+        run->Values.push_back(std::move(values));
     }
+    FStrings->TakeLines(top + 1, k - 1, *run);
+    run->Para.push_back(FStrings->GetParaIndex(y + 1));
     auto change = std::make_unique<TEasyChangeRecord>();
     change->Run = std::move(run);
     change->Y = top;
@@ -1349,7 +1369,7 @@ bool TCustomEasyEditSource::UndoPastedRun(TEasyUndoList& Source, uint8_t Op, boo
     Source.DropLast(3 * k);
     // The top line keeps its own record and takes the text from below; the others go.
     FStrings->Store(top, std::string(below));
-    FStrings->SetFlags(top, static_cast<uint8_t>(FStrings->GetFlags(top) & ~lfCharDataValid));
+    FStrings->ClearFlags(top, lfCharDataValid);
     FStrings->DeleteLines(top + 1, k);
     AddUndo(ukLinesRemoved, 0, 0, std::move(change));
     FCaret = {0, top - 1};
@@ -1386,15 +1406,16 @@ bool TCustomEasyEditSource::UndoPastedRun(TEasyUndoList& Source, uint8_t Op, boo
 
 void TCustomEasyEditSource::RedoPastedRun(const TEasyLineRun& Run)
 {
-    // The one-by-one redo: caret down, break, the paragraph index below, the text back.
-    for (size_t j = Run.Count(); j-- > 0;) {
+    // The one-by-one redo, from the top line down: caret down, break, the paragraph index
+    // below, the text back.
+    for (size_t i = 0; i < Run.Count(); ++i) {
         MoveCaretBy(0, 1);
         BreakLine();
         if (FCaret.Y + 1 < LineCount())
-            FStrings->SetParaIndex(FCaret.Y + 1, Run.Para[j]);
-        if (Run.HadText[j]) {
-            const std::vector<uint16_t> values = Run.ValuesOf(j);
-            InsertTextAt(std::string(Run.TextOf(j)), &values);
+            FStrings->SetParaIndex(FCaret.Y + 1, Run.Para[i]);
+        if (Run.HadText(i)) {
+            const std::vector<uint16_t> values = Run.ValuesOf(i);
+            InsertTextAt(std::string(Run.TextOf(i)), &values);
         }
     }
 }
@@ -1438,7 +1459,7 @@ void TCustomEasyEditSource::InvalidateTokens(int From, int To)
         From = std::max(From, 0);
         To = std::min(To, LineCount() - 1);
         for (int i = From; i <= To; ++i)
-            FStrings->SetFlags(i, static_cast<uint8_t>(FStrings->GetFlags(i) & ~lfCharDataValid));
+            FStrings->ClearFlags(i, lfCharDataValid);
     }
     FStrings->ChangedFrom = FStrings->ChangedTo = -1;
 }

@@ -334,7 +334,6 @@ private:
     void CopyFoldLevel(int Line);
     void RecordShiftedInsert(int Shift, int Count, int Line);
     int CharIndex(std::string_view Raw, int X, int& Offset, int& TabWidth) const;
-    void StringsChanging(TObject* Sender);
     void StringsChanged(TObject* Sender);
     void LineText(TObject* Sender, std::string& Text, bool Storing);
     void ClearUndo();
@@ -360,6 +359,7 @@ private:
     TEasySourceOptions FOptions = DefaultSourceOptions;
     TCustomEasyParser* FParser = nullptr;
     int FUpdateDepth = 0;
+    int FBracketExceptions = 0;  // exceptions in flight when the outermost bracket began
     uint8_t FOperation = 0;
     int FParseLock = 0;
     int FUndoGroupDepth = 0;

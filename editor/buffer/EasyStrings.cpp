@@ -186,6 +186,15 @@ struct TEasyStrings::TBlock {
             if (!Tok.empty())
                 Tok.reserve(room);
         }
+        if (Count == 1) {
+            // One line, the common case of typing and pasting: no general fill insert.
+            Rec.emplace(Rec.begin() + static_cast<std::ptrdiff_t>(Pos));
+            if (!Tok.empty())
+                OpenTok(Tok, Pos, 1);
+            if (!Rare.empty())
+                Rare.emplace(Rare.begin() + static_cast<std::ptrdiff_t>(Pos));
+            return;
+        }
         Rec.insert(Rec.begin() + static_cast<std::ptrdiff_t>(Pos), Count, TLineRec{});
         if (!Tok.empty())
             OpenTok(Tok, Pos, Count);
@@ -241,9 +250,24 @@ TEasyStrings::TPlace TEasyStrings::Locate(int Index) const
 {
     const size_t n = FBlocks.size();
     const size_t last = FLastBlock;
-    if (last < FStartsValid && Index >= FStarts[last] &&
-        static_cast<size_t>(Index - FStarts[last]) < FBlocks[last]->size())
-        return {last, static_cast<size_t>(Index - FStarts[last])};
+    if (last < FStartsValid && Index >= FStarts[last]) {
+        const size_t off = static_cast<size_t>(Index - FStarts[last]);
+        const size_t size = FBlocks[last]->size();
+        if (off < size)
+            return {last, off};
+        // Edits walk from a block into the next one: its start follows from this block's.
+        if (last + 1 < n && off - size < FBlocks[last + 1]->size()) {
+            if (FStartsValid == last + 1) {
+                FStarts[last + 1] = FStarts[last] + static_cast<int>(size);
+                ++FStartsValid;
+            }
+            FLastBlock = last + 1;
+            return {last + 1, off - size};
+        }
+    } else if (last > 0 && last < FStartsValid && Index >= FStarts[last - 1]) {
+        FLastBlock = last - 1;
+        return {last - 1, static_cast<size_t>(Index - FStarts[last - 1])};
+    }
     // Bring the starts up to date as far as the block holding Index, then search them.
     if (FStartsValid == 0) {
         FStarts[0] = 0;
@@ -260,16 +284,15 @@ TEasyStrings::TPlace TEasyStrings::Locate(int Index) const
     return {b, static_cast<size_t>(Index - FStarts[b])};
 }
 
-TEasyStrings::TLineRec& TEasyStrings::Rec(int Index)
+const TEasyStrings::TLineRec& TEasyStrings::LocateRec(int Index) const
 {
     const TPlace p = Locate(Index);
-    return FBlocks[p.Block]->Rec[p.Offset];
-}
-
-const TEasyStrings::TLineRec& TEasyStrings::Rec(int Index) const
-{
-    const TPlace p = Locate(Index);
-    return FBlocks[p.Block]->Rec[p.Offset];
+    const TBlock& block = *FBlocks[p.Block];
+    // The block's start is known after a look-up: the next ones in it need no call.
+    FHotRecs = block.Rec.data();
+    FHotStart = FStarts[p.Block];
+    FHotSize = block.size();
+    return block.Rec[p.Offset];
 }
 
 const TEasyStrings::TLineTok* TEasyStrings::TokOf(int Index) const
@@ -308,9 +331,12 @@ void TEasyStrings::BlocksChangedFrom(size_t Block)
 {
     // The starts of the blocks after Block moved; Block's own start did not.
     FStarts.resize(FBlocks.size());
+    ForgetHotBlock();
     FStartsValid = std::min({FStartsValid, Block + 1, FBlocks.size()});
-    if (FLastBlock >= FBlocks.size())
-        FLastBlock = 0;
+    // The last look-up's block stays a starting point only where its start is still known:
+    // else the next look-up starts from the last block that is.
+    if (FLastBlock >= FStartsValid)
+        FLastBlock = FStartsValid > 0 ? FStartsValid - 1 : 0;
 }
 
 void TEasyStrings::OpenLines(int Index, size_t Count)
@@ -329,7 +355,15 @@ void TEasyStrings::OpenLines(int Index, size_t Count)
     if (p.Offset == 0 && p.Block > 0 && FBlocks[p.Block - 1]->size() + Count <= BlockLines)
         p = {p.Block - 1, FBlocks[p.Block - 1]->size()};
     TBlock* block = FBlocks[p.Block].get();
-    if (block->size() + Count <= BlockLines) {
+    if (p.Offset == 0 && Count <= BlockLines && block->size() > BlockLines / 2) {
+        // Lines before a well-filled block whose neighbour before is full (or that is the
+        // first) get a block of their own rather than moving all of its lines: a run of
+        // inserts there (a paste, line by line) then appends to that block.
+        auto fresh = std::make_unique<TBlock>();
+        fresh->Rec.reserve(BlockLines);
+        fresh->Open(0, Count);
+        FBlocks.insert(FBlocks.begin() + static_cast<std::ptrdiff_t>(p.Block), std::move(fresh));
+    } else if (block->size() + Count <= BlockLines) {
         block->Open(p.Offset, Count);
     } else {
         // The block's lines after the place move to a block of their own; the new lines fill
@@ -445,14 +479,6 @@ void TEasyStrings::StoreText(TLineRec& Rec, std::string&& S)
     Rec.Bits = static_cast<uint8_t>(Rec.Bits | bOwned);
 }
 
-std::string_view TEasyStrings::RawView(int Index) const
-{
-    if (!Valid(Index))
-        return {};
-    const TLineRec& rec = Rec(Index);
-    return rec.Text ? std::string_view(rec.Text, rec.Length) : std::string_view();
-}
-
 bool TEasyStrings::HasTab(int Index) const
 {
     if (!Valid(Index))
@@ -505,10 +531,10 @@ void TEasyStrings::StoreParts(int Index, std::string_view A, size_t Blanks, std:
     const size_t size = A.size() + Blanks + B.size() + C.size();
     CheckLength(size);
     Changing();
+    TLineRec& rec = Rec(Index);
     {
         // A head and tail of the line's own text with room: the tail moves, the rest is written
         // in place (B must not lie in that text).
-        TLineRec& rec = Rec(Index);
         const char* t = rec.Text;
         if ((rec.Bits & bRoomy) && A.data() == t && C.data() + C.size() == t + rec.Length &&
             C.data() >= t + A.size() && size <= RoomOf(t) &&
@@ -545,7 +571,6 @@ void TEasyStrings::StoreParts(int Index, std::string_view A, size_t Blanks, std:
         put(B);
         put(C);
     }
-    TLineRec& rec = Rec(Index);
     ReleaseText(rec);
     if (text) {
         rec.Text = text;
@@ -728,6 +753,43 @@ void TEasyStrings::MergeWithNext(int Index, size_t Keep, size_t Pad)
     Changed();
 }
 
+void TEasyStrings::TakeLines(int Index, int Count, TEasyTakenLines& Into)
+{
+    if (!Valid(Index) || Count <= 0)
+        return;
+    size_t left = static_cast<size_t>(std::min(Count, FCount - Index));
+    const TPlace p = Locate(Index);
+    // The lines are walked block by block, not looked up one by one.
+    for (size_t b = p.Block, off = p.Offset; left > 0; ++b, off = 0) {
+        TBlock& block = *FBlocks[b];
+        const size_t to = std::min(block.size(), off + left);
+        for (size_t i = off; i < to; ++i) {
+            TLineRec& rec = block.Rec[i];
+            Into.Lengths.push_back(rec.Length);
+            if (rec.Length > 0 && (rec.Bits & (bSliced | bOwned | bRoomy)) == bOwned) {
+                Into.Texts.emplace_back(const_cast<char*>(rec.Text));
+                rec.Text = nullptr;
+                rec.Length = 0;
+                rec.Bits = static_cast<uint8_t>(rec.Bits & ~(bOwned | bNoTab));
+            } else {
+                std::unique_ptr<char[]> text;
+                if (rec.Length > 0) {
+                    text.reset(new char[rec.Length]);
+                    std::memcpy(text.get(), rec.Text, rec.Length);
+                }
+                Into.Texts.push_back(std::move(text));
+                ReleaseText(rec);
+            }
+            if (block.Tok.empty())
+                Into.Values.emplace_back();
+            else
+                Into.Values.push_back(std::move(block.Tok[i]));
+            Into.Para.push_back(block.Rare.empty() ? uint16_t{65535} : block.Rare[i].ParaIndex);
+        }
+        left -= to - off;
+    }
+}
+
 void TEasyStrings::ClearLines()
 {
     for (auto& block : FBlocks)
@@ -736,6 +798,7 @@ void TEasyStrings::ClearLines()
     FBlocks.clear();
     FStarts.clear();
     FStartsValid = 0;
+    ForgetHotBlock();
     FLastBlock = 0;
     FCount = 0;
     FCapacity = 0;
@@ -865,6 +928,7 @@ void TEasyStrings::LoadBlock(std::unique_ptr<char[]> Block, size_t Size)
     FCapacity = count;
     FStarts.assign(FBlocks.size(), 0);
     FStartsValid = 0;
+    ForgetHotBlock();
     FLastBlock = 0;
     if (FBlockRefs == 0)
         FBlock.reset();
@@ -1164,7 +1228,6 @@ uint16_t TEasyStrings::GetEndState(int Index) const
     return tok ? tok->EndState : 0;
 }
 
-uint8_t TEasyStrings::GetFlags(int Index) const { return Valid(Index) ? Rec(Index).Flags : 0; }
 uint8_t TEasyStrings::GetLevel(int Index) const { return Valid(Index) ? Rec(Index).Level : 0; }
 bool TEasyStrings::GetHidden(int Index) const { return Valid(Index) && Rec(Index).Hidden != 0; }
 
@@ -1192,11 +1255,6 @@ void TEasyStrings::SetEndState(int Index, uint16_t Value)
         TokFor(Index).EndState = Value;
 }
 
-void TEasyStrings::SetFlags(int Index, uint8_t Value)
-{
-    if (Valid(Index))
-        Rec(Index).Flags = Value;
-}
 
 void TEasyStrings::SetLevel(int Index, uint8_t Value)
 {

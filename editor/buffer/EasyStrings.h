@@ -9,6 +9,7 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "editor/base/EasyUtils.h"
@@ -228,6 +229,16 @@ private:
 };
 
 
+// Lines taken out of a line store in one piece (TEasyStrings::TakeLines): per line its text as
+// an allocation of its own, the text's length, its per-character values and states, and its
+// paragraph index.
+struct TEasyTakenLines {
+    std::vector<std::unique_ptr<char[]>> Texts;
+    std::vector<uint32_t> Lengths;
+    std::vector<TEasyCharDataRef> Values;
+    std::vector<uint16_t> Para;
+};
+
 // The text of a document as lines, kept in blocks of a bounded number of lines, so that
 // inserting or deleting a run of k lines costs O(k + log n). Lines loaded from a stream keep
 // their text in one shared block until they are changed; per-character values, states,
@@ -270,6 +281,11 @@ public:
     // Line Index keeps its first Keep bytes, then Pad blanks and the text of the next line,
     // which goes away; an empty head takes the next line's text over without a copy.
     void MergeWithNext(int Index, size_t Keep, size_t Pad);
+    // The source's own block edits: the texts, values and paragraph indices of Count lines from
+    // Index on are appended to Into, and the lines are left without text and values. A text the
+    // line owns moves without a copy. No change event: the caller deletes or refills the lines
+    // in the same change.
+    void TakeLines(int Index, int Count, TEasyTakenLines& Into);
 
     // Lines split at CR, LF and CR LF; a final break adds no line; every other byte is kept.
     // One change bracket, linear in the size.
@@ -292,7 +308,13 @@ public:
 
     // ---- per-line data (no change events; bad indices read as a new line's values) ----
     std::string GetRawText(int Index) const { return std::string(RawView(Index)); }
-    std::string_view RawView(int Index) const;
+    std::string_view RawView(int Index) const
+    {
+        if (!Valid(Index))
+            return {};
+        const TLineRec& rec = Rec(Index);
+        return rec.Text ? std::string_view(rec.Text, rec.Length) : std::string_view();
+    }
     // Whether the raw text holds a tab. Kept with the line until its text changes, so a long
     // line is searched once, not on every repaint.
     bool HasTab(int Index) const;
@@ -314,8 +336,20 @@ public:
     void SetStartState(int Index, uint16_t Value);
     uint16_t GetEndState(int Index) const;
     void SetEndState(int Index, uint16_t Value);
-    uint8_t GetFlags(int Index) const;
-    void SetFlags(int Index, uint8_t Value);
+    uint8_t GetFlags(int Index) const { return Valid(Index) ? Rec(Index).Flags : 0; }
+    void SetFlags(int Index, uint8_t Value)
+    {
+        if (Valid(Index))
+            Rec(Index).Flags = Value;
+    }
+    // Clears the flags of Mask (one look-up where GetFlags and SetFlags take two).
+    void ClearFlags(int Index, uint8_t Mask)
+    {
+        if (Valid(Index)) {
+            TLineRec& rec = Rec(Index);
+            rec.Flags = static_cast<uint8_t>(rec.Flags & ~Mask);
+        }
+    }
     uint8_t GetLevel(int Index) const;
     void SetLevel(int Index, uint8_t Value);
     uint16_t GetParaIndex(int Index) const;
@@ -382,8 +416,15 @@ private:
 
     bool Valid(int Index) const { return Index >= 0 && Index < FCount; }
     TPlace Locate(int Index) const;
-    TLineRec& Rec(int Index);
-    const TLineRec& Rec(int Index) const;
+    // A line's record: from the block of the last look-up without a call, else through Locate.
+    TLineRec& Rec(int Index) { return const_cast<TLineRec&>(std::as_const(*this).Rec(Index)); }
+    const TLineRec& Rec(int Index) const
+    {
+        const uint64_t off = static_cast<uint64_t>(int64_t{Index} - FHotStart);
+        return off < FHotSize ? FHotRecs[off] : LocateRec(Index);
+    }
+    const TLineRec& LocateRec(int Index) const;
+    void ForgetHotBlock() const { FHotSize = 0; }
     const TLineTok* TokOf(int Index) const;
     TLineTok& TokFor(int Index);
     const TLineRare* RareOf(int Index) const;
@@ -417,6 +458,11 @@ private:
     mutable std::vector<int> FStarts;
     mutable size_t FStartsValid = 0;
     mutable size_t FLastBlock = 0;  // the block of the last look-up
+    // That block's first line, line count and records, while its start is known and no
+    // block has changed since (the size is 0 otherwise).
+    mutable const TLineRec* FHotRecs = nullptr;
+    mutable int64_t FHotStart = 0;
+    mutable uint64_t FHotSize = 0;
     int FCount = 0;
     size_t FCapacity = 0;
     std::unique_ptr<char[]> FBlock;  // text of loaded lines not changed since

@@ -7,6 +7,23 @@
 
 namespace pendrel {
 
+std::vector<uint16_t> TEasyLineRun::ValuesOf(size_t I) const
+{
+    const TEasyCharData values = Values[I];
+    if (values.size() < Lengths[I])
+        return {};
+    return std::vector<uint16_t>(values.begin(), values.begin() + static_cast<std::ptrdiff_t>(Lengths[I]));
+}
+
+size_t TEasyLineRun::ByteSize() const
+{
+    size_t n = sizeof(TEasyLineRun) + Texts.capacity() * sizeof(Texts[0]) + Lengths.capacity() * 4 +
+               Values.capacity() * sizeof(TEasyCharDataRef) + Para.capacity() * 2;
+    for (size_t i = 0; i < Count(); ++i)
+        n += Lengths[i] + Values[i].size() * 2;
+    return n;
+}
+
 TEasyUndoRecord TEasyUndoList::Pop()
 {
     if (FRecords.empty())
@@ -45,9 +62,7 @@ size_t TEasyUndoList::ByteSize() const
         {
             n += sizeof(TEasyChangeRecord) + r.Change->Text.capacity() + r.Change->CharData.capacity() * 2;
             if (const TEasyLineRun* run = r.Change->Run.get())
-                n += sizeof(TEasyLineRun) + run->Text.capacity() + run->TextEnds.capacity() * 4 +
-                     run->Values.capacity() * 2 + run->ValueEnds.capacity() * 4 + run->Para.capacity() * 2 +
-                     run->HadText.capacity();
+                n += run->ByteSize();
         }
     return n;
 }

@@ -7,6 +7,7 @@
 #include <string_view>
 #include <vector>
 
+#include "editor/buffer/EasyStrings.h"
 #include "platform/Classes.h"
 
 namespace pendrel {
@@ -22,28 +23,19 @@ constexpr uint8_t ukCharData = 11;   // change record with previous per-characte
 constexpr uint8_t ukParaIndex = 13;  // {Line, previous value}: the rich source's own
 constexpr uint8_t ukLinesRemoved = 14;  // change record with a run of lines undone at once
 
-// Lines that undo took out of a pasted run in one step, kept as one block: their texts one
-// after the other, their values, the paragraph index of the line below each, and whether
-// the line had text to remove. Entry j is the line j lines above the run's last line.
-struct TEasyLineRun {
-    std::string Text;
-    std::vector<uint32_t> TextEnds;
-    std::vector<uint16_t> Values;
-    std::vector<uint32_t> ValueEnds;
-    std::vector<uint16_t> Para;
-    std::vector<uint8_t> HadText;
-    size_t Count() const { return Para.size(); }
-    std::string_view TextOf(size_t J) const
+// Lines that undo took out of a pasted run in one step, kept as one block: entry I is the line
+// I lines below the run's top, with its text and values as the line store held them (taken
+// over, not copied), and Para[I] the paragraph index of the line below it.
+struct TEasyLineRun : TEasyTakenLines {
+    size_t Count() const { return Lengths.size(); }
+    bool HadText(size_t I) const { return Lengths[I] > 0; }
+    std::string_view TextOf(size_t I) const
     {
-        const size_t b = J == 0 ? 0 : TextEnds[J - 1];
-        return std::string_view(Text).substr(b, TextEnds[J] - b);
+        return Lengths[I] > 0 ? std::string_view(Texts[I].get(), Lengths[I]) : std::string_view();
     }
-    std::vector<uint16_t> ValuesOf(size_t J) const
-    {
-        const size_t b = J == 0 ? 0 : ValueEnds[J - 1];
-        return std::vector<uint16_t>(Values.begin() + static_cast<std::ptrdiff_t>(b),
-                                     Values.begin() + static_cast<std::ptrdiff_t>(ValueEnds[J]));
-    }
+    // The line's values when it had one for each character (the rest dropped); else none.
+    std::vector<uint16_t> ValuesOf(size_t I) const;
+    size_t ByteSize() const;
 };
 
 // The payload of the record kinds that carry text or a caret position.
@@ -86,6 +78,8 @@ public:
     const TEasyUndoRecord& Items(int Index) const { return FRecords.at(static_cast<size_t>(Index)); }
     TEasyUndoRecord& Last() { return FRecords.back(); }
     void Add(TEasyUndoRecord Record) { FRecords.push_back(std::move(Record)); }
+    // A new empty record at the end, filled in place.
+    TEasyUndoRecord& AddEmpty() { return FRecords.emplace_back(); }
     // Takes the last record out of the list.
     TEasyUndoRecord Pop();
     void DeleteLast();

@@ -280,7 +280,11 @@ std::string Snapshot(const TCustomEasyEditSource& Src)
     for (int i = 0; i < Src.LineCount(); ++i) {
         s += st.RawView(i);
         s += '|' + std::to_string(st.GetFlags(i) & ~lfCharDataValid) + ',' + std::to_string(st.GetLevel(i)) + ',' +
-             std::to_string(st.GetParaIndex(i)) + ',' + std::to_string(st.IsLineVisible(i)) + '\n';
+             std::to_string(st.GetParaIndex(i)) + ',' + std::to_string(st.IsLineVisible(i)) + ',' +
+             std::to_string(st.GetStartState(i)) + ',' + std::to_string(st.GetEndState(i)) + " v";
+        for (uint16_t v : st.GetCharData(i))
+            s += ' ' + std::to_string(v);
+        s += '\n';
     }
     for (const TEasyBookMark& m : Src.Bookmarks.List())
         s += "B" + std::to_string(m.Index) + '@' + std::to_string(m.X) + ',' + std::to_string(m.Y) + ' ';
@@ -350,6 +354,20 @@ TEST(EasyUndoRuns, PastedRunMatchesStepByStep)
             const std::string before = Snapshot(fast);
             PasteBlock(fast, block);
             PasteBlock(slow, block);
+            // Values and states as a tokenizer leaves them: the lines that stay keep theirs.
+            for (TCustomEasyEditSource* src : {static_cast<TCustomEasyEditSource*>(&fast),
+                                                static_cast<TCustomEasyEditSource*>(&slow)}) {
+                TEasyStrings& st = src->Strings();
+                for (int i = 0; i < src->LineCount(); ++i) {
+                    const size_t len = st.RawView(i).size();
+                    std::vector<uint16_t> values(len);
+                    for (size_t x = 0; x < len; ++x)
+                        values[x] = static_cast<uint16_t>((i * 7 + static_cast<int>(x)) % (i % 3 == 0 ? 5 : 300));
+                    st.SetCharData(i, values);
+                    st.SetStartState(i, static_cast<uint16_t>(i % 4));
+                    st.SetEndState(i, static_cast<uint16_t>((i + 1) % 4));
+                }
+            }
             const std::string pasted = Snapshot(fast);
             ASSERT_EQ(pasted, Snapshot(slow));
             fast.Undo();
