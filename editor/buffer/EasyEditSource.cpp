@@ -1381,7 +1381,7 @@ bool TCustomEasyEditSource::UndoPastedRun(TEasyUndoList& Source, uint8_t Op, boo
     NotifyListeners(reinterpret_cast<intptr_t>(&n));
     bool marks = false;
     bool styles = false;
-    for (int j = 0; j < k; ++j) {
+    for (int j = 0; j < k && (Bookmarks.Count() > 0 || LineStyles.Count() > 0); ++j) {
         const int line = y - j;
         bool moved = false;
         if (Bookmarks.Count() > 0 && Bookmarks.List().back().Y >= line) {

@@ -393,6 +393,15 @@ void TEasyStrings::OpenLines(int Index, size_t Count)
     }
     FCount += static_cast<int>(Count);
     BlocksChangedFrom(p.Block);
+    // The edit goes on at the opened lines (or the line before): their block is the place
+    // to start the next look-ups from.
+    if (p.Block < FStartsValid) {
+        const TBlock& at = *FBlocks[p.Block];
+        FLastBlock = p.Block;
+        FHotRecs = at.Rec.data();
+        FHotStart = FStarts[p.Block];
+        FHotSize = at.size();
+    }
 }
 
 void TEasyStrings::ReleaseText(TLineRec& Rec)
@@ -425,6 +434,9 @@ void TEasyStrings::RemoveLines(int Index, size_t Count)
     size_t b = p.Block;
     size_t off = p.Offset;
     size_t left = Count;
+    // Blocks that go whole lie one after the other: they leave the block list in one erase.
+    size_t wholeFrom = 0;
+    size_t wholeTo = 0;
     while (left > 0) {
         TBlock& block = *FBlocks[b];
         const size_t to = std::min(block.size(), off + left);
@@ -432,13 +444,18 @@ void TEasyStrings::RemoveLines(int Index, size_t Count)
             ReleaseLine(block, i);
         left -= to - off;
         if (off == 0 && to == block.size()) {
-            FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(b));
+            if (wholeTo != b)
+                wholeFrom = b;
+            wholeTo = b + 1;
         } else {
             block.Erase(off, to);
-            ++b;
         }
+        ++b;
         off = 0;
     }
+    if (wholeTo > wholeFrom)
+        FBlocks.erase(FBlocks.begin() + static_cast<std::ptrdiff_t>(wholeFrom),
+                      FBlocks.begin() + static_cast<std::ptrdiff_t>(wholeTo));
     FCount -= static_cast<int>(Count);
     const size_t first = p.Block;
     BlocksChangedFrom(first == 0 ? 0 : first - 1);

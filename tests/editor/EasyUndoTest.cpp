@@ -386,3 +386,73 @@ TEST(EasyUndoRuns, PastedRunMatchesStepByStep)
     // Most cases took the one-step path (the others fell back where it would differ).
     EXPECT_GT(runs, 30);
 }
+
+// Random pastes (many crossing the store's blocks) and single edits, undone all the way back and
+// redone all the way forward, against the plain lines each edit left. (Blanks the caret leaves
+// behind at a line's end are trimmed without an undo record, so lines compare without them.)
+TEST(EasyUndoRuns, RandomEditsUndoneAndRedoneAgainstPlainLines)
+{
+    auto LinesOf = [](const TCustomEasyEditSource& Src) {
+        std::vector<std::string> r = ::LinesOf(Src);
+        for (std::string& l : r)
+            l.erase(l.find_last_not_of(' ') + 1);
+        return r;
+    };
+    std::mt19937 rng(61214);
+    auto pick = [&rng](int N) { return N <= 0 ? 0 : static_cast<int>(rng() % static_cast<uint32_t>(N)); };
+    const std::vector<std::string> pool = {"", "int x = 1;", "  call(a, b);", "}", "word word", "// note", "x"};
+    TEasyEditSource src;
+    src.SetOptions(DefaultSourceOptions + TEasySourceOptions{SO::srAllowHiddenLines});
+    std::string text;
+    for (int i = 0; i < 700; ++i)
+        text += pool[static_cast<size_t>(pick(static_cast<int>(pool.size())))] + std::to_string(i) + "\n";
+    Load(src, text);
+    int runs = 0;
+    for (int segment = 0; segment < 40; ++segment) {
+        SCOPED_TRACE("segment " + std::to_string(segment));
+        src.UndoList().Clear();
+        src.RedoList().Clear();
+        const std::vector<std::string> start = LinesOf(src);
+        for (int step = 0; step < 20; ++step) {
+            const int n = src.LineCount();
+            src.SetCaret(pick(6), pick(n));
+            const int op = pick(10);
+            if (op < 4) {
+                std::vector<std::string> block;
+                const int lines = 2 + pick(pick(3) == 0 ? 700 : 40);
+                for (int i = 0; i < lines; ++i)
+                    block.push_back(pool[static_cast<size_t>(pick(static_cast<int>(pool.size())))]);
+                PasteBlock(src, block);
+            } else if (op < 6) {
+                Type(src, pool[static_cast<size_t>(pick(static_cast<int>(pool.size())))]);
+            } else if (op < 7) {
+                src.DeleteText(1 + pick(8));
+            } else if (op < 9) {
+                src.BreakLine();
+            } else {
+                src.JoinLines();
+            }
+            // Undone and redone at once, any step comes back as it was.
+            if (pick(4) == 0) {
+                const std::vector<std::string> now = LinesOf(src);
+                src.Undo();
+                runs += HasRunRecord(src) ? 1 : 0;
+                src.Redo();
+                ASSERT_EQ(LinesOf(src), now) << "step " << step << " op " << op;
+            }
+        }
+        const std::vector<std::string> end = LinesOf(src);
+        int undone = 0;
+        while (src.CanUndo() && undone < 10000) {
+            src.Undo();
+            runs += HasRunRecord(src) ? 1 : 0;
+            ++undone;
+        }
+        ASSERT_EQ(LinesOf(src), start);
+        while (src.CanRedo())
+            src.Redo();
+        ASSERT_EQ(LinesOf(src), end);
+    }
+    // The pastes were undone in one step at least sometimes (the block path is what is tested).
+    EXPECT_GT(runs, 20);
+}

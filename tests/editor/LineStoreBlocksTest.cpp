@@ -146,6 +146,16 @@ TEST(LineStoreBlocks, RunsAtBlockBoundaries)
              for (int i = 0; i < B + 5; ++i)
                  InsertRun(s, m, 10 + i, 1, "one");
          }},
+        {"lines inserted one by one where a full block ends, as a paste does", 4 * B,
+         [](auto& s, auto& m) {
+             for (int i = 0; i < B + 10; ++i)
+                 InsertRun(s, m, B + i, 1, "paste");
+         }},
+        {"lines inserted one by one before a full first block", 2 * B,
+         [](auto& s, auto& m) {
+             for (int i = 0; i < 3; ++i)
+                 InsertRun(s, m, i, 1, "head");
+         }},
         {"insert more lines than a block holds", 2 * B, [](auto& s, auto& m) { InsertRun(s, m, B / 2, 3 * B + 7, "run"); }},
         {"insert at the first line", 2 * B, [](auto& s, auto& m) { InsertRun(s, m, 0, B + 1, "top"); }},
         {"delete a whole block", 4 * B, [](auto& s, auto& m) { DeleteRun(s, m, B, B); }},
