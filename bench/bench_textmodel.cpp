@@ -19,6 +19,7 @@
 #include "CppSourceGenerator.h"
 #include "editor/buffer/EasyEditSource.h"
 #include "editor/syntax/EasyParser.h"
+#include "tests/editor/StreamPaste.h"
 
 extern char** environ;
 
@@ -111,28 +112,7 @@ struct TModel {
     ~TModel() { Source.SetParser(nullptr); }
 
     // The model calls of a stream block insertion at the caret.
-    void Paste()
-    {
-        const int n = static_cast<int>(Block.size());
-        Source.BeginUpdate(opInsert);
-        Source.BeginUpdate(opBlock);
-        Source.BeginUndoGroup();
-        const TPoint c = Source.Caret();
-        Source.BreakLine();
-        Source.InsertText(Block[0]);
-        Source.SetCaret(0, c.Y + 1);
-        Source.InsertText(Block[static_cast<size_t>(n - 1)]);
-        const int last = static_cast<int>(Block[static_cast<size_t>(n - 1)].size());
-        for (int i = 1; i <= n - 2; ++i) {
-            Source.SetCaret(0, c.Y + i);
-            Source.BreakLine();
-            Source.InsertText(Block[static_cast<size_t>(i)]);
-        }
-        Source.SetCaret(last, c.Y + n - 1);
-        Source.EndUndoGroup();
-        Source.EndUpdate();
-        Source.EndUpdate();
-    }
+    void Paste() { PasteStreamBlock(Source, Block); }
     void PrepareAt(int Line)
     {
         Source.UndoList().Clear();

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "editor/buffer/EasyEditSource.h"
+#include "tests/editor/StreamPaste.h"
 
 using namespace pendrel;
 using SO = TEasySourceOption;
@@ -145,7 +146,18 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
             break;
         }
         default:
-            src.ParseUpTo(src.LineCount());
+            if (op & 0x10) {
+                // A stream block pasted as the editor pastes it, line by line in one step.
+                std::vector<std::string> lines(2 + in.Byte() % 40);
+                for (std::string& l : lines) {
+                    l = in.Bytes(in.Byte() % 9);
+                    std::replace(l.begin(), l.end(), '\n', ' ');
+                    std::replace(l.begin(), l.end(), '\r', ' ');
+                }
+                PasteStreamBlock(src, lines);
+            } else {
+                src.ParseUpTo(src.LineCount());
+            }
             break;
         }
         CheckInvariants(src);

@@ -6,6 +6,8 @@
 #include <climits>
 #include <random>
 
+#include "tests/editor/StreamPaste.h"
+
 using namespace pendrel;
 using SO = TEasySourceOption;
 
@@ -249,29 +251,6 @@ public:
     bool FollowsTextChanges() const override { return true; }
 };
 
-// The model calls of a stream block insertion at the caret (as the editor pastes).
-void PasteBlock(TCustomEasyEditSource& Src, const std::vector<std::string>& Block)
-{
-    const int n = static_cast<int>(Block.size());
-    Src.BeginUpdate(opInsert);
-    Src.BeginUpdate(opBlock);
-    Src.BeginUndoGroup();
-    const TPoint c = Src.Caret();
-    Src.BreakLine();
-    Src.InsertText(Block[0]);
-    Src.SetCaret(0, c.Y + 1);
-    Src.InsertText(Block[static_cast<size_t>(n - 1)]);
-    for (int i = 1; i <= n - 2; ++i) {
-        Src.SetCaret(0, c.Y + i);
-        Src.BreakLine();
-        Src.InsertText(Block[static_cast<size_t>(i)]);
-    }
-    Src.SetCaret(static_cast<int>(Block.back().size()), c.Y + n - 1);
-    Src.EndUndoGroup();
-    Src.EndUpdate();
-    Src.EndUpdate();
-}
-
 // Everything a step leaves behind that the other path must match.
 std::string Snapshot(const TCustomEasyEditSource& Src)
 {
@@ -352,8 +331,8 @@ TEST(EasyUndoRuns, PastedRunMatchesStepByStep)
             }
             ASSERT_EQ(Snapshot(fast), Snapshot(slow));
             const std::string before = Snapshot(fast);
-            PasteBlock(fast, block);
-            PasteBlock(slow, block);
+            PasteStreamBlock(fast, block);
+            PasteStreamBlock(slow, block);
             // Values and states as a tokenizer leaves them: the lines that stay keep theirs.
             for (TCustomEasyEditSource* src : {static_cast<TCustomEasyEditSource*>(&fast),
                                                 static_cast<TCustomEasyEditSource*>(&slow)}) {
@@ -422,7 +401,7 @@ TEST(EasyUndoRuns, RandomEditsUndoneAndRedoneAgainstPlainLines)
                 const int lines = 2 + pick(pick(3) == 0 ? 700 : 40);
                 for (int i = 0; i < lines; ++i)
                     block.push_back(pool[static_cast<size_t>(pick(static_cast<int>(pool.size())))]);
-                PasteBlock(src, block);
+                PasteStreamBlock(src, block);
             } else if (op < 6) {
                 Type(src, pool[static_cast<size_t>(pick(static_cast<int>(pool.size())))]);
             } else if (op < 7) {
