@@ -49,6 +49,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
         std::swap(expect.front(), expect.back());
         if (LinesOf(second) != expect)
             std::abort();
+        // Lines taken out whole (loaded texts are copied, owned ones move) come back as they
+        // were, and leave their lines empty.
+        const int from = second.Count() / 3;
+        const int count = (second.Count() + 1) / 2;
+        TEasyTakenLines taken;
+        second.TakeLines(from, count, taken);
+        if (taken.Lengths.size() != static_cast<size_t>(count) || taken.Texts.size() != taken.Lengths.size())
+            std::abort();
+        for (int i = 0; i < count; ++i) {
+            const size_t k = static_cast<size_t>(i);
+            const std::string_view text(taken.Texts[k].get(), taken.Lengths[k]);
+            if (text != expect[static_cast<size_t>(from + i)] || !second.RawView(from + i).empty())
+                std::abort();
+            expect[static_cast<size_t>(from + i)].clear();
+        }
+        if (LinesOf(second) != expect)
+            std::abort();
     }
     return 0;
 }
