@@ -19,7 +19,7 @@
 #include "CppSourceGenerator.h"
 #include "editor/buffer/EasyEditSource.h"
 #include "editor/syntax/EasyParser.h"
-#include "tests/editor/StreamPaste.h"
+#include "tests/editor/StreamBlock.h"
 
 extern char** environ;
 
@@ -209,6 +209,46 @@ void BM_UndoPaste(benchmark::State& state)
     state.counters["ms/undo"] = OurUndoMs;
 }
 BENCHMARK(BM_UndoPaste)->Unit(benchmark::kMillisecond)->Iterations(20);
+
+// A selection of 10,000 whole lines at line 500,000 deleted as the editor deletes it, and undone.
+void BM_CutMiddle10k(benchmark::State& state)
+{
+    TModel& m = Model();
+    if (!m.Ready) {
+        state.SkipWithError("CPP.xs not found");
+        return;
+    }
+    double cutSeconds = 0;
+    double undoSeconds = 0;
+    size_t undoBytes = 0;
+    bool same = true;
+    for (auto _ : state) {
+        state.PauseTiming();
+        m.PrepareAt(PasteAt);
+        state.ResumeTiming();
+        auto t0 = std::chrono::steady_clock::now();
+        DeleteStreamBlock(m.Source, {0, PasteAt, 0, PasteAt + PasteLines});
+        auto t1 = std::chrono::steady_clock::now();
+        state.PauseTiming();
+        undoBytes = m.Source.UndoList().ByteSize();
+        state.ResumeTiming();
+        auto t2 = std::chrono::steady_clock::now();
+        m.Source.Undo();
+        auto t3 = std::chrono::steady_clock::now();
+        cutSeconds += std::chrono::duration<double>(t1 - t0).count();
+        undoSeconds += std::chrono::duration<double>(t3 - t2).count();
+        state.PauseTiming();
+        same = same && m.SameAround(PasteAt - 2, PasteAt + PasteLines + 2);
+        state.ResumeTiming();
+    }
+    if (!same)
+        state.SkipWithError("the text differs from the original after undo");
+    const double n = static_cast<double>(state.iterations());
+    state.counters["ms/cut"] = cutSeconds * 1000 / n;
+    state.counters["ms/undo"] = undoSeconds * 1000 / n;
+    state.counters["undo B/line"] = static_cast<double>(undoBytes) / PasteLines;
+}
+BENCHMARK(BM_CutMiddle10k)->Unit(benchmark::kMillisecond)->Iterations(10);
 
 void BM_TypeCharAt900k(benchmark::State& state)
 {

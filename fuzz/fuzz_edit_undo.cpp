@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "editor/buffer/EasyEditSource.h"
-#include "tests/editor/StreamPaste.h"
+#include "tests/editor/StreamBlock.h"
 
 using namespace pendrel;
 using SO = TEasySourceOption;
@@ -155,6 +155,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* Data, size_t Size)
                     std::replace(l.begin(), l.end(), '\r', ' ');
                 }
                 PasteStreamBlock(src, lines);
+            } else if (op & 0x20) {
+                // A stream block deleted as the editor deletes a selection.
+                const int left = in.Byte() % 12;
+                const int top = in.Byte();
+                const int right = in.Byte() % 12;
+                const int bottom = top + in.Byte() % 40;
+                if (top < src.LineCount())
+                    DeleteStreamBlock(src, {left, top, right, bottom});
             } else {
                 src.ParseUpTo(src.LineCount());
             }

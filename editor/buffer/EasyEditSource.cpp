@@ -850,12 +850,78 @@ void TCustomEasyEditSource::JoinLines()
             AddUndoValue(ukJoin, para);
         } else {
             AddUndoValue(ukJoin, para);
+            if (keep == 0)
+                FoldDeletedLine();
         }
     }
     AfterTextChange(static_cast<int>(index), y, 3);
     NotifyLinesChanged(y, y);
     MarkChanged(static_cast<int>(index), AllToEnd, true, AllToEnd, y);
     AdjustMarks(static_cast<int>(index), -1);
+}
+
+void TCustomEasyEditSource::FoldDeletedLine()
+{
+    // A block delete takes whole lines out one by one, recording for each: the caret one line
+    // up onto it, its text deleted from column 0 (none when it was empty), the join of the line
+    // below. Such records fold into one that keeps the lines as a block, when nothing else can
+    // tell: its undo makes the same calls the three records' undo would.
+    TEasyUndoList& list = *FUndoList;
+    if (FUndoing || list.UndoOnlyChanges || FOptions.Contains(S::srUndoOnlyChanges) || FollowsTextChanges())
+        return;
+    const int n = list.Count();
+    if (n < 2)
+        return;
+    const TEasyUndoRecord& join = list.Items(n - 1);
+    auto same = [&join](const TEasyUndoRecord& R) {
+        return R.Operation == join.Operation && R.InGroup == join.InGroup && R.Step == join.Step && !R.FirstInBracket;
+    };
+    if (join.Kind != ukJoin || join.Change || !same(join))
+        return;
+    int at = n - 2;
+    const TEasyUndoRecord* del = nullptr;
+    if (list.Items(at).Kind == ukDelete) {
+        del = &list.Items(at);
+        const TEasyChangeRecord* c = del->Change.get();
+        if (!same(*del) || !c || c->X != 0 || c->Y != FCaret.Y || c->Run || c->Deleted)
+            return;
+        --at;
+    }
+    if (at < 0)
+        return;
+    const TEasyUndoRecord& move = list.Items(at);
+    if (move.Kind != ukCaretMove || move.Change || move.Value1 != 0 || move.Value2 != -1 || !same(move))
+        return;
+    // The run of the line below, when its lines went just before.
+    TEasyUndoRecord* run = nullptr;
+    if (at >= 1) {
+        TEasyUndoRecord& prev = list.Items(at - 1);
+        if (prev.Kind == ukLinesDeleted && same(prev) && prev.Change && prev.Change->Deleted &&
+            prev.Change->Y == FCaret.Y + 1)
+            run = &prev;
+    }
+    std::unique_ptr<TEasyChangeRecord> fresh;
+    if (!run) {
+        fresh = std::make_unique<TEasyChangeRecord>();
+        fresh->Deleted = std::make_unique<TEasyDeletedRun>();
+    }
+    TEasyChangeRecord& target = run ? *run->Change : *fresh;
+    static const std::vector<uint16_t> none;
+    target.Deleted->Add(del ? std::string_view(del->Change->Text) : std::string_view(), del ? del->Change->CharData : none,
+                        del != nullptr, join.Value1);
+    target.Y = FCaret.Y;
+    const uint8_t operation = join.Operation;
+    const uint8_t inGroup = join.InGroup;
+    const uint8_t step = join.Step;
+    list.DropLast(n - at);
+    if (!run) {
+        TEasyUndoRecord& r = list.AddEmpty();
+        r.Kind = ukLinesDeleted;
+        r.Operation = operation;
+        r.InGroup = inGroup;
+        r.Step = step;
+        r.Change = std::move(fresh);
+    }
 }
 
 void TCustomEasyEditSource::InsertLine(int Index, const std::string& Text)
@@ -1216,6 +1282,23 @@ void TCustomEasyEditSource::ApplyUndoRecord(TEasyUndoRecord& Record)
     case ukLinesRemoved:
         if (Record.Change && Record.Change->Run)
             RedoPastedRun(*Record.Change->Run);
+        break;
+    case ukLinesDeleted:
+        if (Record.Change && Record.Change->Deleted) {
+            // The folded records undone as they were, the last line taken out first: its join,
+            // its delete, the caret move onto it.
+            const TEasyDeletedRun& run = *Record.Change->Deleted;
+            for (size_t j = run.Count(); j-- > 0;) {
+                BreakLine();
+                if (FCaret.Y + 1 < LineCount())
+                    FStrings->SetParaIndex(FCaret.Y + 1, static_cast<uint16_t>(run.Para[j]));
+                if (run.HadText[j]) {
+                    const std::vector<uint16_t> values = run.ValuesOf(j);
+                    InsertTextAt(std::string(run.TextOf(j)), &values);
+                }
+                MoveCaretBy(0, 1);
+            }
+        }
         break;
     case ukCharData:
         if (Record.Change) {

@@ -343,6 +343,8 @@ private:
     // Undoes the run of pasted lines at the end of Source in one step; false when there is none.
     bool UndoPastedRun(TEasyUndoList& Source, uint8_t Op, bool Group);
     void RedoPastedRun(const TEasyLineRun& Run);
+    // Folds the records of a whole line a block delete just took out into the run of such lines.
+    void FoldDeletedLine();
     void MarkUrls(int Line);
     bool ReparseEdited(int Line);
     void MarkSpelling(int Line);

@@ -24,6 +24,36 @@ size_t TEasyLineRun::ByteSize() const
     return n;
 }
 
+void TEasyDeletedRun::Add(std::string_view LineText, const std::vector<uint16_t>& LineValues, bool LineHadText,
+                          int32_t LinePara)
+{
+    Text.append(LineText);
+    TextEnds.push_back(static_cast<uint32_t>(Text.size()));
+    Values.insert(Values.end(), LineValues.begin(), LineValues.end());
+    ValueEnds.push_back(static_cast<uint32_t>(Values.size()));
+    Para.push_back(LinePara);
+    HadText.push_back(LineHadText ? 1 : 0);
+}
+
+std::string_view TEasyDeletedRun::TextOf(size_t J) const
+{
+    const size_t b = J == 0 ? 0 : TextEnds[J - 1];
+    return std::string_view(Text).substr(b, TextEnds[J] - b);
+}
+
+std::vector<uint16_t> TEasyDeletedRun::ValuesOf(size_t J) const
+{
+    const size_t b = J == 0 ? 0 : ValueEnds[J - 1];
+    return std::vector<uint16_t>(Values.begin() + static_cast<std::ptrdiff_t>(b),
+                                 Values.begin() + static_cast<std::ptrdiff_t>(ValueEnds[J]));
+}
+
+size_t TEasyDeletedRun::ByteSize() const
+{
+    return sizeof(TEasyDeletedRun) + Text.capacity() + TextEnds.capacity() * 4 + Values.capacity() * 2 +
+           ValueEnds.capacity() * 4 + Para.capacity() * 4 + HadText.capacity();
+}
+
 TEasyUndoRecord TEasyUndoList::Pop()
 {
     if (FRecords.empty())
@@ -63,6 +93,8 @@ size_t TEasyUndoList::ByteSize() const
             n += sizeof(TEasyChangeRecord) + r.Change->Text.capacity() + r.Change->CharData.capacity() * 2;
             if (const TEasyLineRun* run = r.Change->Run.get())
                 n += run->ByteSize();
+            if (const TEasyDeletedRun* deleted = r.Change->Deleted.get())
+                n += deleted->ByteSize();
         }
     return n;
 }

@@ -22,6 +22,7 @@ constexpr uint8_t ukGroupEnd = 9;    // end of an explicit undo group
 constexpr uint8_t ukCharData = 11;   // change record with previous per-character data
 constexpr uint8_t ukParaIndex = 13;  // {Line, previous value}: the rich source's own
 constexpr uint8_t ukLinesRemoved = 14;  // change record with a run of lines undone at once
+constexpr uint8_t ukLinesDeleted = 15;  // change record with a run of whole lines a block delete took out
 
 // Lines that undo took out of a pasted run in one step, kept as one block: entry I is the line
 // I lines below the run's top, with its text and values as the line store held them (taken
@@ -38,6 +39,24 @@ struct TEasyLineRun : TEasyTakenLines {
     size_t ByteSize() const;
 };
 
+// Whole lines a block delete took out one after another, kept as one block. Each was: the caret
+// one line up onto it, its text deleted from column 0 (when it had any), the line below joined
+// onto it. Entry J is the J-th line taken out (the lowest last): its text and values one after
+// the other, whether it had text, and the paragraph index its join recorded.
+struct TEasyDeletedRun {
+    std::string Text;
+    std::vector<uint32_t> TextEnds;
+    std::vector<uint16_t> Values;
+    std::vector<uint32_t> ValueEnds;
+    std::vector<int32_t> Para;
+    std::vector<uint8_t> HadText;
+    size_t Count() const { return Para.size(); }
+    void Add(std::string_view LineText, const std::vector<uint16_t>& LineValues, bool LineHadText, int32_t LinePara);
+    std::string_view TextOf(size_t J) const;
+    std::vector<uint16_t> ValuesOf(size_t J) const;
+    size_t ByteSize() const;
+};
+
 // The payload of the record kinds that carry text or a caret position.
 struct TEasyChangeRecord {
     std::string Text;
@@ -46,6 +65,7 @@ struct TEasyChangeRecord {
     int Y = 0;
     int Value = 0;
     std::unique_ptr<TEasyLineRun> Run;  // ukLinesRemoved only
+    std::unique_ptr<TEasyDeletedRun> Deleted;  // ukLinesDeleted only
 };
 
 // One undo record. Kinds 0, 1, 3, 4, 9 and 13 keep their values inline; a change

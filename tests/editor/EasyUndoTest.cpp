@@ -6,7 +6,7 @@
 #include <climits>
 #include <random>
 
-#include "tests/editor/StreamPaste.h"
+#include "tests/editor/StreamBlock.h"
 
 using namespace pendrel;
 using SO = TEasySourceOption;
@@ -366,9 +366,10 @@ TEST(EasyUndoRuns, PastedRunMatchesStepByStep)
     EXPECT_GT(runs, 30);
 }
 
-// Random pastes (many crossing the store's blocks) and single edits, undone all the way back and
-// redone all the way forward, against the plain lines each edit left. (Blanks the caret leaves
-// behind at a line's end are trimmed without an undo record, so lines compare without them.)
+// Random pastes, block deletes (many crossing the store's blocks) and single edits, undone all
+// the way back and redone all the way forward, against the plain lines each edit left. (Blanks
+// the caret leaves behind at a line's end are trimmed without an undo record, so lines compare
+// without them.)
 TEST(EasyUndoRuns, RandomEditsUndoneAndRedoneAgainstPlainLines)
 {
     auto LinesOf = [](const TCustomEasyEditSource& Src) {
@@ -395,8 +396,11 @@ TEST(EasyUndoRuns, RandomEditsUndoneAndRedoneAgainstPlainLines)
         for (int step = 0; step < 20; ++step) {
             const int n = src.LineCount();
             src.SetCaret(pick(6), pick(n));
-            const int op = pick(10);
-            if (op < 4) {
+            const int op = pick(11);
+            if (op == 10) {
+                const int top = pick(n);
+                DeleteStreamBlock(src, {pick(6), top, pick(6), std::min(n - 1, top + pick(pick(3) == 0 ? 600 : 30))});
+            } else if (op < 4) {
                 std::vector<std::string> block;
                 const int lines = 2 + pick(pick(3) == 0 ? 700 : 40);
                 for (int i = 0; i < lines; ++i)
@@ -434,4 +438,81 @@ TEST(EasyUndoRuns, RandomEditsUndoneAndRedoneAgainstPlainLines)
     }
     // The pastes were undone in one step at least sometimes (the block path is what is tested).
     EXPECT_GT(runs, 20);
+}
+
+// A block delete's whole lines fold into one record that keeps them as a block; undo and redo
+// leave everything as the line-by-line records do (the reference keeps those: it follows each
+// text change), with less kept.
+TEST(EasyUndoRuns, DeletedRunMatchesStepByStep)
+{
+    const std::vector<std::string> pool = {"", "int x = 1;", "\tindented", "trailing  ", "  ", "a\tb\tc", "}", "x"};
+    const TEasySourceOptions base = DefaultSourceOptions + TEasySourceOptions{SO::srAllowHiddenLines};
+    const TEasySourceOptions optionSets[] = {
+        base,
+        base + TEasySourceOptions{SO::srLeaveTrailSpaces},
+        base - TEasySourceOptions{SO::srUseTab},
+        base - TEasySourceOptions{SO::srGroupUndo},
+        base + TEasySourceOptions{SO::srUndoOnlyChanges},
+    };
+    int folded = 0;
+    int option = 0;
+    for (const TEasySourceOptions& options : optionSets) {
+        ++option;
+        for (uint32_t seed = 1; seed <= 12; ++seed) {
+            SCOPED_TRACE("options " + std::to_string(option) + " seed " + std::to_string(seed));
+            std::mt19937 rng(seed);
+            std::string text;
+            const int lineCount = 8 + static_cast<int>(rng() % 60);
+            for (int i = 0; i < lineCount; ++i)
+                text += pool[rng() % pool.size()] + "\n";
+            const int top = static_cast<int>(rng() % static_cast<uint32_t>(lineCount / 2));
+            const int bottom = top + 1 + static_cast<int>(rng() % static_cast<uint32_t>(lineCount - top - 1));
+            const TRect block{static_cast<int>(rng() % 5), top, static_cast<int>(rng() % 5), bottom};
+            TEasyEditSource fast;
+            TStepSource slow;
+            for (TCustomEasyEditSource* src : {static_cast<TCustomEasyEditSource*>(&fast),
+                                                static_cast<TCustomEasyEditSource*>(&slow)}) {
+                src->SetOptions(options);
+                Load(*src, text);
+                std::mt19937 marks(seed * 7);
+                for (int b = 0; b < 4; ++b)
+                    src->SetBookmark(b, {static_cast<int>(marks() % 12), static_cast<int>(marks() % (lineCount + 2))});
+                src->LineStyles.Add({0, static_cast<int>(marks() % lineCount), 3});
+                for (int i = 0; i < lineCount; i += 3)
+                    src->Strings().SetParaIndex(i, static_cast<uint16_t>(i));
+                src->SetCaret(static_cast<int>(marks() % 6), static_cast<int>(marks() % lineCount));
+                src->UndoList().Clear();
+            }
+            ASSERT_EQ(Snapshot(fast), Snapshot(slow));
+            DeleteStreamBlock(fast, block);
+            DeleteStreamBlock(slow, block);
+            ASSERT_EQ(Snapshot(fast), Snapshot(slow));
+            bool hasRun = false;
+            for (int i = 0; i < fast.UndoList().Count(); ++i)
+                hasRun = hasRun || fast.UndoList().Items(i).Kind == ukLinesDeleted;
+            if (hasRun) {
+                ++folded;
+                EXPECT_LT(fast.UndoList().Count(), slow.UndoList().Count());
+                if (bottom - top >= 8)
+                    EXPECT_LT(fast.UndoList().ByteSize(), slow.UndoList().ByteSize());
+            }
+            fast.Undo();
+            slow.Undo();
+            ASSERT_EQ(Snapshot(fast), Snapshot(slow));
+            fast.Redo();
+            slow.Redo();
+            ASSERT_EQ(Snapshot(fast), Snapshot(slow));
+            fast.Undo();
+            slow.Undo();
+            ASSERT_EQ(Snapshot(fast), Snapshot(slow));
+            // A second delete on top, both undone.
+            DeleteStreamBlock(fast, {0, 0, 0, std::min(3, fast.LineCount() - 1)});
+            DeleteStreamBlock(slow, {0, 0, 0, std::min(3, slow.LineCount() - 1)});
+            fast.Undo();
+            slow.Undo();
+            ASSERT_EQ(Snapshot(fast), Snapshot(slow));
+        }
+    }
+    // Most blocks folded (those under UndoOnlyChanges and of two lines did not).
+    EXPECT_GT(folded, 30);
 }
