@@ -101,10 +101,12 @@ public:
     void MeasurePendingRow(const TEasyWrapRow& Row, TEasyRichRow& Layout);
     // The height such a row will have, found from its formats' metrics alone (kept in Layout.Height).
     int PendingRowHeight(const TEasyWrapRow& Row, TEasyRichRow& Layout);
-    // Where the run starting at Start ends (exclusive, at most End): same style value, an object alone,
-    // words apart when justified or when formatting marks show.
+    // The ascent and descent of a row without text: those of its line end's format, else the editor's line.
+    void EmptyRowMetrics(uint16_t EolFormat, int& Ascent, int& Descent);
     // Misspelt words are marked in the rows (live spell on, with a spell test).
     bool SpellMarking() const;
+    // Where the run starting at Start ends (exclusive, at most End): same style value, an object alone,
+    // words apart when justified or when formatting marks show.
     int FindRunEnd(int Line, int Start, int End) const;
     // The font a style value draws with (the editor's font outside the table).
     const TFont& StyleFont(uint16_t Style) const;

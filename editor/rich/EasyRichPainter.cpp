@@ -172,6 +172,20 @@ void TCustomEasyRichEdit::MeasureRun(int Line, TEasyRichRun& Run) const
     }
 }
 
+void TCustomEasyRichEdit::EmptyRowMetrics(uint16_t EolFormat, int& Ascent, int& Descent)
+{
+    // A row without text keeps the height of its line's end format (or the editor's line).
+    if (const TEasyEditorAttributes* e = FontEntry(EolFormat)) {
+        const TEasyFontRecord& info = FontManager().FontInfo(e->DrawFont());
+        Ascent = info.Metrics[fmAscent];
+        Descent = info.Metrics[fmHeight] - Ascent;
+    } else {
+        const int lh = std::max(FPainter->GetLineHeight(), 1);
+        Ascent = std::min(FontManager().FontInfo(Font()).Metrics[fmAscent], lh);
+        Descent = lh - Ascent;
+    }
+}
+
 void TCustomEasyRichEdit::LayoutRow(int Line, int Start, int End, TEasyRichRow& Layout)
 {
     const TCustomEasyRichEditSource& s = RichSource();
@@ -212,19 +226,8 @@ void TCustomEasyRichEdit::LayoutRow(int Line, int Start, int End, TEasyRichRow& 
         Layout.Runs.push_back(run);
         i = run.End;
     }
-    if (!hasText) {
-        // A row without text keeps the height of its line's end format (or the editor's line).
-        const TEasyEditorAttributes* e = FontEntry(Layout.EolFormat);
-        if (e) {
-            const TEasyFontRecord& info = FontManager().FontInfo(e->DrawFont());
-            textAscent = info.Metrics[fmAscent];
-            textDescent = info.Metrics[fmHeight] - textAscent;
-        } else {
-            const int lh = std::max(FPainter->GetLineHeight(), 1);
-            textAscent = std::min(FontManager().FontInfo(Font()).Metrics[fmAscent], lh);
-            textDescent = lh - textAscent;
-        }
-    }
+    if (!hasText)
+        EmptyRowMetrics(Layout.EolFormat, textAscent, textDescent);
     // Misspelt words: each word of the row goes to the source's spell test; a failing word's runs are flagged.
     if (SpellMarking() && !Layout.Runs.empty()) {
         auto wordChar = [&](char c) { return c != EasyObjectChar && !s.WordDelimiters.Contains(c); };
@@ -376,17 +379,8 @@ int TCustomEasyRichEdit::PendingRowHeight(const TEasyWrapRow& Row, TEasyRichRow&
         textDescent = std::max(textDescent, info.Metrics[fmHeight] - ascent);
         i = end;
     }
-    if (!hasText) {
-        if (const TEasyEditorAttributes* e = FontEntry(s.Strings().GetParaIndex2(line))) {
-            const TEasyFontRecord& info = FontManager().FontInfo(e->DrawFont());
-            textAscent = info.Metrics[fmAscent];
-            textDescent = info.Metrics[fmHeight] - textAscent;
-        } else {
-            const int lh = std::max(FPainter->GetLineHeight(), 1);
-            textAscent = std::min(FontManager().FontInfo(Font()).Metrics[fmAscent], lh);
-            textDescent = lh - textAscent;
-        }
-    }
+    if (!hasText)
+        EmptyRowMetrics(s.Strings().GetParaIndex2(line), textAscent, textDescent);
     Layout.Height = std::max({textAscent + std::max(textDescent, 0), pictureHeight, 1});
     return Layout.Height;
 }

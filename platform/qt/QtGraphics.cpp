@@ -307,6 +307,19 @@ bool MakePen(const TPen& P, QPen& Out)
     return true;
 }
 
+// A filled shape's outline and fill: the pen and brush as Qt draws them (none where they draw
+// nothing), without antialiasing.
+void SetShapePenAndBrush(QPainter& P, const TPen& Pen, const TBrush& Brush, TColor Text, TColor Bk, TBkMode Mode)
+{
+    QPen pen;
+    QBrush qb;
+    QColor back;
+    bool hasBack = false;
+    P.setRenderHint(QPainter::Antialiasing, false);
+    P.setPen(MakePen(Pen, pen) ? pen : QPen(Qt::NoPen));
+    P.setBrush(MakeBrush(Brush, Text, Bk, Mode, qb, back, hasBack) ? qb : QBrush(Qt::NoBrush));
+}
+
 // Fills with the brush (hatches over the background colour when opaque).
 void FillWith(QPainter& P, const QRect& R, const TBrush& B, TColor Text, TColor Bk, TBkMode Mode)
 {
@@ -457,13 +470,7 @@ void TCanvas::Polygon(const std::vector<TPoint>& Points)
     QPolygon poly;
     for (const TPoint& pt : Points)
         poly << QPoint(pt.X, pt.Y);
-    QPen pen;
-    QBrush qb;
-    QColor back;
-    bool hasBack = false;
-    p->setRenderHint(QPainter::Antialiasing, false);
-    p->setPen(MakePen(FPen, pen) ? pen : QPen(Qt::NoPen));
-    p->setBrush(MakeBrush(FBrush, FTextColor, FBkColor, FBkMode, qb, back, hasBack) ? qb : QBrush(Qt::NoBrush));
+    SetShapePenAndBrush(*p, FPen, FBrush, FTextColor, FBkColor, FBkMode);
     p->drawPolygon(poly);
     p->setBrush(Qt::NoBrush);
 }
@@ -484,13 +491,7 @@ void TCanvas::PolyPolygon(const std::vector<std::vector<TPoint>>& Polygons, bool
         path.addPolygon(poly);
         path.closeSubpath();
     }
-    QPen pen;
-    QBrush qb;
-    QColor back;
-    bool hasBack = false;
-    p->setRenderHint(QPainter::Antialiasing, false);
-    p->setPen(MakePen(FPen, pen) ? pen : QPen(Qt::NoPen));
-    p->setBrush(MakeBrush(FBrush, FTextColor, FBkColor, FBkMode, qb, back, hasBack) ? qb : QBrush(Qt::NoBrush));
+    SetShapePenAndBrush(*p, FPen, FBrush, FTextColor, FBkColor, FBkMode);
     p->drawPath(path);
     p->setBrush(Qt::NoBrush);
 }

@@ -19,6 +19,25 @@
 
 namespace pendrel {
 
+namespace {
+
+// What a pasted cell's style gives its record besides the edges and flags: number format,
+// alignment, wrapping, fill and font.
+void TakePastedLooks(TsxSSStyleRecord& To, const TsxSSStyleRecord& From, TsxSSFontRec* Font)
+{
+    To.Format = From.Format;
+    To.HorzAlign = From.HorzAlign;
+    To.VertAlign = From.VertAlign;
+    To.WordWrap = From.WordWrap;
+    To.Reserved = From.Reserved;
+    To.FillStyle = From.FillStyle;
+    To.Foreground = From.Foreground;
+    To.Background = From.Background;
+    To.Font = Font;
+}
+
+} // namespace
+
 TsxCustomSpreadSheetBook::TsxCustomSpreadSheetBook(IEditorHost& Host) : FHost(Host)
 {
     FPrecision = 2;
@@ -684,16 +703,8 @@ bool TsxCustomSpreadSheetBook::PasteOwnFormat(TsxSSBookSheet& Sheet, int Col, in
                     if (!Found) {
                         TsxSSStyleRecord R = *FStyles->Record0();
                         R.RefCount = 0;
-                        R.Format = Style.Style.Format;
-                        R.HorzAlign = Style.Style.HorzAlign;
-                        R.VertAlign = Style.Style.VertAlign;
-                        R.WordWrap = Style.Style.WordWrap;
-                        R.Reserved = Style.Style.Reserved;
-                        R.FillStyle = Style.Style.FillStyle;
-                        R.Foreground = Style.Style.Foreground;
-                        R.Background = Style.Style.Background;
-                        R.Font = FStyles->GetFont(Name, Style.FontStyle, Style.FontColor, Style.FontSize,
-                                                  Style.FontCharset);
+                        TakePastedLooks(R, Style.Style, FStyles->GetFont(Name, Style.FontStyle, Style.FontColor,
+                                                                          Style.FontSize, Style.FontCharset));
                         R.Edges = Style.Style.Edges;
                         R.Flags = Style.Style.Flags;
                         Found = FStyles->FindOrAdd(R);
@@ -708,16 +719,8 @@ bool TsxCustomSpreadSheetBook::PasteOwnFormat(TsxSSBookSheet& Sheet, int Col, in
                     St.BeginUpdate();
                     TsxSSStyleRecord& Work = St.WorkForUpdate();
                     Work.Flags = 0;
-                    Work.Format = Style.Style.Format;
-                    Work.HorzAlign = Style.Style.HorzAlign;
-                    Work.VertAlign = Style.Style.VertAlign;
-                    Work.WordWrap = Style.Style.WordWrap;
-                    Work.Reserved = Style.Style.Reserved;
-                    Work.FillStyle = Style.Style.FillStyle;
-                    Work.Foreground = Style.Style.Foreground;
-                    Work.Background = Style.Style.Background;
-                    Work.Font =
-                        FStyles->GetFont(Name, Style.FontStyle, Style.FontColor, Style.FontSize, Style.FontCharset);
+                    TakePastedLooks(Work, Style.Style, FStyles->GetFont(Name, Style.FontStyle, Style.FontColor,
+                                                                         Style.FontSize, Style.FontCharset));
                     St.EndUpdate();
                     for (int e = 0; e < 4; ++e)
                         St.Borders().Edge(e).SetEdge(Style.Style.Edges[static_cast<size_t>(e)].Style,

@@ -1,9 +1,6 @@
 // Converters against outside readers: pandoc, unrtf, Python's html.parser and LibreOffice (skipped when missing).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -21,46 +18,16 @@
 #include "editor/view/EasyEditor.h"
 #include "platform/Cp1252.h"
 #include "platform/EditorHost.h"
-
-extern char** environ;
+#include "tests/platform/ProgramRun.h"
 
 namespace pendrel {
 namespace {
 
-// Runs a program (no shell) and gives its standard output; false when it fails to start or exit 0.
-bool RunProgram(const std::vector<std::string>& Args, std::string& Out)
-{
-    const std::string out =
-        std::filesystem::temp_directory_path().string() + "/pendrel-conv-" + std::to_string(::getpid()) + ".out";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = Args;
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    bool ok = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (ok) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        std::ifstream in(out, std::ios::binary);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        Out = ss.str();
-    }
-    std::remove(out.c_str());
-    return ok;
-}
 
 bool Have(const std::string& Program)
 {
     std::string out;
-    return RunProgram({"sh", "-c", "command -v " + Program}, out) && !out.empty();
+    return RunProgram({"sh", "-c", "command -v " + Program}, &out) && !out.empty();
 }
 
 class ConverterOracle : public ::testing::Test {
@@ -134,7 +101,7 @@ TEST_F(ConverterOracle, PandocReadsOurRtfAndHtml)
                           {"html", Write("f.html", Formatted<TEasyHtmlExporter>())}};
     for (const Case& c : cases) {
         std::string json;
-        ASSERT_TRUE(RunProgram({"pandoc", "-f", c.From, "-t", "json", c.File}, json)) << c.From;
+        ASSERT_TRUE(RunProgram({"pandoc", "-f", c.From, "-t", "json", c.File}, &json)) << c.From;
         const char* const want[] = {
             R"({"t":"Strong","c":[{"t":"Str","c":"strong"}]})",
             R"({"t":"Emph","c":[{"t":"Str","c":"emph"}]})",
@@ -159,7 +126,7 @@ TEST_F(ConverterOracle, PandocsRtfReadsBack)
         GTEST_SKIP() << "pandoc not installed";
     const std::string md = Write("in.md", "caf\xC3\xA9 **bold** \xE2\x82\xAC\n\nnext\n");
     std::string rtf;
-    ASSERT_TRUE(RunProgram({"pandoc", "-s", "-f", "markdown", "-t", "rtf", md}, rtf));
+    ASSERT_TRUE(RunProgram({"pandoc", "-s", "-f", "markdown", "-t", "rtf", md}, &rtf));
     TEasyRtfImporter importer;
     std::string text;
     std::vector<std::pair<std::string, bool>> runs;
@@ -188,7 +155,7 @@ TEST_F(ConverterOracle, UnrtfTextMatches)
     if (!Have("unrtf"))
         GTEST_SKIP() << "unrtf not installed";
     std::string out;
-    ASSERT_TRUE(RunProgram({"unrtf", "--text", Write("f.rtf", Formatted<TEasyRtfExporter>())}, out));
+    ASSERT_TRUE(RunProgram({"unrtf", "--text", Write("f.rtf", Formatted<TEasyRtfExporter>())}, &out));
     for (const char* w : {"Plain strong emph under struck low high", "{x} \\", "second"})
         EXPECT_NE(out.find(w), std::string::npos) << w << "\n" << out;
 }
@@ -229,7 +196,7 @@ print(repr(p.errors)); print(repr(p.hrefs)); print(p.text.encode("utf-8").hex())
     e.WriteText("link <&>", &a, nullptr);
     e.Finish();
     std::string out;
-    ASSERT_TRUE(RunProgram({"python3", script, Write("t.html", s.DataString())}, out)) << s.DataString();
+    ASSERT_TRUE(RunProgram({"python3", script, Write("t.html", s.DataString())}, &out)) << s.DataString();
     std::istringstream lines(out);
     std::string errors, hrefs, hex;
     std::getline(lines, errors);
@@ -278,10 +245,10 @@ TEST_F(ConverterOracle, LibreOfficeSeesTheSchemeColours)
     edit.EditSource().SetParser(nullptr);
     const std::string profile = "-env:UserInstallation=file://" + Dir + "/profile";
     std::string out;
-    ASSERT_TRUE(RunProgram({"soffice", profile, "--headless", "--convert-to", "fodt", "--outdir", Dir + "/rtf", rtf}, out));
+    ASSERT_TRUE(RunProgram({"soffice", profile, "--headless", "--convert-to", "fodt", "--outdir", Dir + "/rtf", rtf}, &out));
     ASSERT_TRUE(RunProgram({"soffice", profile, "--headless", "--infilter=HTML (StarWriter)", "--convert-to", "fodt",
                             "--outdir", Dir + "/html", html},
-                           out));
+                           &out));
     std::array<uint8_t, 3> rgb{};
     ColorToRGBBytes(fore, rgb);
     char want[16];
@@ -358,19 +325,19 @@ TEST_F(ConverterOracle, LibreOfficeReadsOurRichDocument)
     edit.ExportToFile(html, TEasyExporterClass::Of<TEasyHtmlExporter>("TEasyHtmlExporter"));
     const std::string profile = "-env:UserInstallation=file://" + Dir + "/profile";
     std::string out;
-    ASSERT_TRUE(RunProgram({"soffice", profile, "--headless", "--convert-to", "fodt", "--outdir", Dir + "/rtf", rtf}, out));
+    ASSERT_TRUE(RunProgram({"soffice", profile, "--headless", "--convert-to", "fodt", "--outdir", Dir + "/rtf", rtf}, &out));
     ASSERT_TRUE(RunProgram({"soffice", profile, "--headless", "--infilter=HTML (StarWriter)", "--convert-to", "fodt",
                             "--outdir", Dir + "/html", html},
-                           out));
+                           &out));
     const std::string script = std::string(PENDREL_SOURCE_DIR) + "/tests/oracle/fodt_model.py";
     std::string fromRtf, fromHtml;
-    ASSERT_TRUE(RunProgram({"python3", script, Dir + "/rtf/doc.fodt"}, fromRtf));
-    ASSERT_TRUE(RunProgram({"python3", script, "--html", Dir + "/html/doc.fodt"}, fromHtml));
+    ASSERT_TRUE(RunProgram({"python3", script, Dir + "/rtf/doc.fodt"}, &fromRtf));
+    ASSERT_TRUE(RunProgram({"python3", script, "--html", Dir + "/html/doc.fodt"}, &fromHtml));
     const std::string model = ModelListing(edit, true);
     EXPECT_EQ(fromRtf, model);
     // HTML keeps seven sizes and no justification; blanks at run edges may move.
     std::string htmlModel;
-    ASSERT_TRUE(RunProgram({"python3", script, "--html-listing", Write("model.txt", model)}, htmlModel));
+    ASSERT_TRUE(RunProgram({"python3", script, "--html-listing", Write("model.txt", model)}, &htmlModel));
     EXPECT_EQ(fromHtml, htmlModel);
     edit.SetHost(nullptr);
 }

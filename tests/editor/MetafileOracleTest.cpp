@@ -1,9 +1,6 @@
 // Metafile pictures in RTF against LibreOffice: the same file drawn by LibreOffice (through PDF) and by our player.
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cstdlib>
@@ -18,36 +15,13 @@
 #include "editor/convert/EasyRtfImport.h"
 #include "platform/Graphics.h"
 #include "tests/platform/MetafileSamples.h"
-
-extern char** environ;
+#include "tests/platform/ProgramRun.h"
 
 namespace pendrel {
 namespace {
 
-// Runs a program (no shell); false when it fails to start or exit 0.
-bool RunTool(const std::vector<std::string>& Args)
-{
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-    posix_spawn_file_actions_addopen(&actions, STDERR_FILENO, "/dev/null", O_WRONLY, 0);
-    std::vector<std::string> args = Args;
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    bool ok = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (ok) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    }
-    return ok;
-}
 
-bool Have(const std::string& Program) { return RunTool({"sh", "-c", "command -v " + Program}); }
+bool Have(const std::string& Program) { return RunProgram({"sh", "-c", "command -v " + Program}); }
 
 std::string ReadAll(const std::string& Path)
 {
@@ -160,13 +134,13 @@ TEST(ConverterMetafileOracle, LibreOfficeDrawsOurRtfMetafilesAlike)
         convert.push_back(dir + "/" + c.Name + ".rtf");
         ours.push_back(PictureOf(rtf));
     }
-    ASSERT_TRUE(RunTool(convert));  // one LibreOffice run for every file
+    ASSERT_TRUE(RunProgram(convert));  // one LibreOffice run for every file
     for (size_t i = 0; i < cases.size(); ++i) {
         const Case& c = cases[i];
         SCOPED_TRACE(c.Name);
         ASSERT_NE(ours[i], nullptr) << "our reader lost the picture";
         const std::string base = dir + "/" + c.Name;
-        ASSERT_TRUE(RunTool({"pdftoppm", "-r", "192", "-png", "-singlefile", base + ".pdf", base}));
+        ASSERT_TRUE(RunProgram({"pdftoppm", "-r", "192", "-png", "-singlefile", base + ".pdf", base}));
         TBitmap page;
         DecodePicture(ReadAll(base + ".png"), page);
         int x0 = 0, y0 = 0;

@@ -1,9 +1,6 @@
 // Formula sheets recalculated by a headless office suite through its Python bridge and compared (skipped when missing).
 #include <gtest/gtest.h>
 
-#include <fcntl.h>
-#include <spawn.h>
-#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cmath>
@@ -13,8 +10,7 @@
 
 #include "FormulaFixture.h"
 #include "spreadsheet/data/sxSSUtils.h"
-
-extern char** environ;
+#include "tests/platform/ProgramRun.h"
 
 namespace pendrel {
 namespace {
@@ -82,32 +78,6 @@ finally:
     office.terminate()
 )PY";
 
-bool RunProgram(const std::vector<std::string>& Args, std::string& Out)
-{
-    std::string out = std::filesystem::temp_directory_path().string() + "/pendrel-lo-" + std::to_string(::getpid()) + ".out";
-    posix_spawn_file_actions_t actions;
-    posix_spawn_file_actions_init(&actions);
-    posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0600);
-    std::vector<std::string> args = Args;
-    std::vector<char*> argv;
-    for (auto& a : args)
-        argv.push_back(a.data());
-    argv.push_back(nullptr);
-    pid_t pid = 0;
-    bool ok = posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) == 0;
-    posix_spawn_file_actions_destroy(&actions);
-    if (ok) {
-        int status = 0;
-        ::waitpid(pid, &status, 0);
-        ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-        std::ifstream in(out);
-        std::stringstream ss;
-        ss << in.rdbuf();
-        Out = ss.str();
-    }
-    std::remove(out.c_str());
-    return ok;
-}
 
 std::string Json(const std::string& s)
 {
@@ -160,7 +130,7 @@ TEST(FormulaOracleLibreOffice, GeneratedSheetsAgree)
         GTEST_SKIP() << "python3 not available";
     }
     std::string probe;
-    if (!RunProgram({kPython, "-c", "import uno"}, probe) || !RunProgram({"soffice", "--version"}, probe))
+    if (!RunProgram({kPython, "-c", "import uno"}, &probe, true) || !RunProgram({"soffice", "--version"}, &probe, true))
         GTEST_SKIP() << "LibreOffice headless or its Python bridge not installed (libreoffice-calc-nogui, python3-uno)";
 
     FormulaBook B(2);
@@ -233,7 +203,7 @@ TEST(FormulaOracleLibreOffice, GeneratedSheetsAgree)
     }
     std::ofstream(py) << kBridge;
     std::string out;
-    bool ran = RunProgram({kPython, py, json}, out);
+    bool ran = RunProgram({kPython, py, json}, &out, true);
     std::remove(json.c_str());
     std::remove(py.c_str());
     ASSERT_TRUE(ran) << out;
